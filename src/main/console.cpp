@@ -1,0 +1,68 @@
+#include "main/console.hpp"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace {
+
+std::atomic<ConsoleCapture*> active_capture{nullptr};
+
+void write_all(int fd, const std::string& line) {
+  const char* data = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // printing never fails the caller
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+void print_line(ConsoleStream stream, std::string_view text) {
+  if (ConsoleCapture* capture = active_capture.load()) {
+    capture->record(stream, text);
+    return;
+  }
+  std::string line;
+  line.reserve(text.size() + 1);
+  line.append(text);
+  line.push_back('\n');
+  write_all(stream == ConsoleStream::out ? STDOUT_FILENO : STDERR_FILENO, line);
+}
+
+}  // namespace
+
+void print_stdout(std::string_view text) { print_line(ConsoleStream::out, text); }
+void print_stderr(std::string_view text) { print_line(ConsoleStream::err, text); }
+
+ConsoleCapture::ConsoleCapture() : previous_(active_capture.exchange(this)) {}
+ConsoleCapture::~ConsoleCapture() { active_capture.store(previous_); }
+
+void ConsoleCapture::record(ConsoleStream stream, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  lines_.push_back({stream, std::string(text)});
+}
+
+std::vector<ConsoleLine> ConsoleCapture::lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+std::vector<std::string> ConsoleCapture::out() const {
+  std::vector<std::string> result;
+  for (auto& line : lines())
+    if (line.stream == ConsoleStream::out) result.push_back(line.text);
+  return result;
+}
+
+std::vector<std::string> ConsoleCapture::err() const {
+  std::vector<std::string> result;
+  for (auto& line : lines())
+    if (line.stream == ConsoleStream::err) result.push_back(line.text);
+  return result;
+}
