@@ -1,0 +1,244 @@
+#include "game_files/http_client.hpp"
+
+#include <curl/curl.h>
+
+#include <charconv>
+#include <mutex>
+#include <new>
+
+#include "game_files/http_body_text.hpp"
+
+namespace {
+
+constexpr long connect_timeout_seconds = 30;
+constexpr long low_speed_limit_bytes_per_second = 1;
+constexpr long low_speed_time_seconds = 60;
+constexpr long max_redirects = 10;
+// Large reads keep the per-chunk work (a write and a progress event) small
+// next to the bytes moved.
+constexpr long receive_buffer_bytes = 512 * 1024;
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equals_ignoring_ascii_case(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view trim_blanks(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// libcurl refuses or sends raw what a browser would clean up first; game file
+// URLs are built by joining manifest paths, which may hold blanks or "\".
+std::string browser_form_of(std::string_view url) {
+  while (!url.empty() && static_cast<unsigned char>(url.front()) <= 0x20) url.remove_prefix(1);
+  while (!url.empty() && static_cast<unsigned char>(url.back()) <= 0x20) url.remove_suffix(1);
+  const bool special = starts_with_ignoring_ascii_case(url, "http://") || starts_with_ignoring_ascii_case(url, "https://");
+  if (!special) return std::string(url);
+
+  const std::size_t authority = url.find("://") + 3;
+  const std::size_t path_start = std::min(url.find_first_of("/\\?#", authority), url.size());
+  std::string out(url.substr(0, path_start));
+  bool in_path = true;
+  for (char c : url.substr(path_start)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\t' || c == '\n' || c == '\r') continue;
+    if (c == '?' || c == '#') in_path = false;
+    if (c == '\\' && in_path) {
+      out += '/';
+    } else if (byte <= 0x20 || byte >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' ||
+               (in_path && (c == '{' || c == '}'))) {
+      static constexpr char hex[] = "0123456789ABCDEF";
+      out += '%';
+      out += hex[byte >> 4];
+      out += hex[byte & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void initialise_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// What the callbacks of one transfer share.
+struct Transfer {
+  const HeadFilter* read_body = nullptr;
+  const ChunkSink* sink = nullptr;  // null: collect the body into `body`
+  std::string body;
+  HttpResponseHead head;
+  bool head_complete = false;
+  bool declined = false;
+  bool stopped = false;
+};
+
+bool is_followed_redirect(const HttpResponseHead& head) {
+  return head.status >= 300 && head.status <= 399 && head.status != 304 && head.header("location").has_value();
+}
+
+std::optional<std::uint64_t> announced_length(const HttpResponseHead& head) {
+  if (head.header("transfer-encoding")) return std::nullopt;
+  const auto value = head.header("content-length");
+  if (!value) return std::nullopt;
+  std::uint64_t length = 0;
+  const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), length);
+  if (error != std::errc() || end != value->data() + value->size()) return std::nullopt;
+  return length;
+}
+
+// Called once per header line, for every response of the transfer (interim
+// 1xx responses and followed redirects included). The head counts as
+// complete at the blank line that ends the final response's headers.
+std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::size_t length = size * count;
+  if (transfer.head_complete) return length;  // trailers
+  const std::string_view line(data, length);
+
+  if (line.starts_with("HTTP/")) {
+    transfer.head = {};
+    const std::size_t blank = line.find(' ');
+    if (blank != std::string_view::npos) {
+      std::from_chars(line.data() + blank + 1, line.data() + line.size(), transfer.head.status);
+    }
+    return length;
+  }
+  if (trim_blanks(line).empty()) {
+    const int status = transfer.head.status;
+    if (status >= 100 && status <= 199) return length;
+    if (is_followed_redirect(transfer.head)) return length;
+    transfer.head.content_length = announced_length(transfer.head);
+    transfer.head_complete = true;
+    if (*transfer.read_body && !(*transfer.read_body)(transfer.head)) {
+      transfer.declined = true;
+      return 0;  // ends the transfer before any body byte is read
+    }
+    return length;
+  }
+  const std::size_t colon = line.find(':');
+  if (colon != std::string_view::npos) {
+    transfer.head.headers.emplace_back(std::string(trim_blanks(line.substr(0, colon))),
+                                       std::string(trim_blanks(line.substr(colon + 1))));
+  }
+  return length;
+}
+
+std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::size_t length = size * count;
+  if (!transfer.head_complete) return length;  // the body of a followed redirect
+  if (!transfer.sink) {
+    transfer.body.append(data, length);
+    return length;
+  }
+  if (!(*transfer.sink)(std::string_view(data, length))) {
+    transfer.stopped = true;
+    return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::optional<std::string_view> HttpResponseHead::header(std::string_view name) const {
+  for (const auto& [key, value] : headers)
+    if (equals_ignoring_ascii_case(key, name)) return std::string_view(value);
+  return std::nullopt;
+}
+
+struct HttpClient::Handle {
+  CURL* curl = nullptr;
+  char error_buffer[CURL_ERROR_SIZE] = {};
+
+  // Runs one GET; the result says whether curl ended without an error, and
+  // error_text() says why when it did not.
+  CURLcode perform(std::string_view url, const HttpRequestOptions& options, Transfer& transfer) {
+    // reset keeps the connection cache, so later requests reuse connections.
+    curl_easy_reset(curl);
+    error_buffer[0] = '\0';
+    const std::string request_url = browser_form_of(url);
+    curl_easy_setopt(curl, CURLOPT_URL, request_url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, max_redirects);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connect_timeout_seconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, low_speed_limit_bytes_per_second);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, low_speed_time_seconds);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, receive_buffer_bytes);
+    if (options.timeout) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout->count()));
+    if (options.user_agent) curl_easy_setopt(curl, CURLOPT_USERAGENT, options.user_agent->c_str());
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header_line);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body_bytes);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    return curl_easy_perform(curl);
+  }
+
+  std::string error_text(CURLcode code) const {
+    return error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
+  }
+};
+
+HttpClient::HttpClient() : handle_(std::make_unique<Handle>()) {
+  initialise_curl_once();
+  handle_->curl = curl_easy_init();
+  if (!handle_->curl) throw std::bad_alloc();
+}
+
+HttpClient::~HttpClient() { curl_easy_cleanup(handle_->curl); }
+
+Result<HttpStreamResponse> HttpClient::get_stream(std::string_view url, const HttpRequestOptions& options,
+                                                  const HeadFilter& read_body, const ChunkSink& sink) {
+  Transfer transfer;
+  transfer.read_body = &read_body;
+  transfer.sink = &sink;
+  const CURLcode code = handle_->perform(url, options, transfer);
+  if (!transfer.head_complete) return fail(handle_->error_text(code));
+
+  HttpStreamResponse response;
+  response.head = std::move(transfer.head);
+  if (transfer.declined) {
+    response.end = HttpStreamResponse::End::declined;
+  } else if (transfer.stopped) {
+    response.end = HttpStreamResponse::End::stopped;
+  } else if (code != CURLE_OK) {
+    response.end = HttpStreamResponse::End::broken;
+    response.error = handle_->error_text(code);
+  }
+  return response;
+}
+
+Result<HttpTextResponse> HttpClient::get_text(std::string_view url, const HttpRequestOptions& options,
+                                              const HeadFilter& read_body) {
+  Transfer transfer;
+  transfer.read_body = &read_body;
+  const CURLcode code = handle_->perform(url, options, transfer);
+  if (!transfer.head_complete) return fail(handle_->error_text(code));
+
+  HttpTextResponse response;
+  response.head = std::move(transfer.head);
+  if (transfer.declined) return response;
+  if (code != CURLE_OK) {
+    response.text = fail(handle_->error_text(code));
+    return response;
+  }
+  response.text = decode_body_text(std::move(transfer.body), response.head.header("content-type"));
+  return response;
+}
