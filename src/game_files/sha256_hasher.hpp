@@ -1,4 +1,5 @@
-// Incremental SHA-256 over OpenSSL EVP, for hashing bytes as they stream by.
+// Incremental SHA-256 over OpenSSL EVP, for hashing bytes as they stream by
+// (sha256.hpp hashes a file already on disk).
 // The digest implementation is fetched once per process and each hasher's
 // context is reused across messages, so hashing many files costs no set-up.
 #pragma once
