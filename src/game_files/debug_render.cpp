@@ -101,6 +101,28 @@ std::string debug_render(const std::vector<std::string>& texts) {
   return out;
 }
 
+std::string debug_render(const std::optional<std::vector<std::string>>& texts) {
+  if (!texts) return "None";
+  std::string out = "Some(";
+  append_texts(out, *texts);
+  out.push_back(')');
+  return out;
+}
+
+std::string debug_render(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (i > 0) out += ", ";
+    out.push_back('(');
+    append_quoted(out, pairs[i].first);
+    out += ", ";
+    append_quoted(out, pairs[i].second);
+    out.push_back(')');
+  }
+  out.push_back(']');
+  return out;
+}
+
 std::string debug_render(const GameFile& file) {
   std::string out;
   append_game_file(out, file);

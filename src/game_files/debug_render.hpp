@@ -1,9 +1,12 @@
 // The one-line debug rendering used by printed lines: texts in double quotes
-// with escapes, lists as [a, b], records as Name { field: value, ... }.
+// with escapes, lists as [a, b], pairs as (a, b), an absent optional value as
+// None and a present one as Some(value), records as Name { field: value, ... }.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game_files/model.hpp"
@@ -11,6 +14,8 @@
 // The quoted form of a text or path.
 std::string debug_quote(std::string_view text);
 std::string debug_render(const std::vector<std::string>& texts);
+std::string debug_render(const std::optional<std::vector<std::string>>& texts);
+std::string debug_render(const std::vector<std::pair<std::string, std::string>>& pairs);
 std::string debug_render(const GameFile& file);
 std::string debug_render(const Manifest& manifest);
 std::string debug_render(const DownloadState& state);
