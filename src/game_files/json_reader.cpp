@@ -142,9 +142,9 @@ void JsonReader::leave_array() {
 void JsonReader::skip_value() {
   const char c = peek_value();
   switch (c) {
-    case 'n': ++pos_, read_literal("ull"); return;
-    case 't': ++pos_, read_literal("rue"); return;
-    case 'f': ++pos_, read_literal("alse"); return;
+    case 'n': read_literal("null"); return;
+    case 't': read_literal("true"); return;
+    case 'f': read_literal("false"); return;
     case '"': read_string_view(); return;
     case '[':
       enter_container();
@@ -178,8 +178,8 @@ void JsonReader::read_string(std::string& out) {
 
 bool JsonReader::read_bool() {
   switch (peek_value()) {
-    case 't': ++pos_, read_literal("rue"); return true;
-    case 'f': ++pos_, read_literal("alse"); return false;
+    case 't': read_literal("true"); return true;
+    case 'f': read_literal("false"); return false;
     default: fail_invalid_type("a boolean");
   }
 }
@@ -204,9 +204,9 @@ void JsonReader::fail_invalid_type(std::string_view expected) {
   std::string found;
   const char c = peek_value();
   switch (c) {
-    case 'n': ++pos_, read_literal("ull"), found = "null"; break;
-    case 't': ++pos_, read_literal("rue"), found = "boolean `true`"; break;
-    case 'f': ++pos_, read_literal("alse"), found = "boolean `false`"; break;
+    case 'n': read_literal("null"); found = "null"; break;
+    case 't': read_literal("true"); found = "boolean `true`"; break;
+    case 'f': read_literal("false"); found = "boolean `false`"; break;
     case '"': found = "string " + debug_quote(read_string_view()); break;
     case '[': found = "sequence"; break;
     case '{': found = "map"; break;
@@ -234,7 +234,10 @@ std::string_view JsonReader::read_string_view() {
       ++pos_;
       fail_here("control character (\\u0000-\\u001F) found while parsing a string");
     }
-    if (!escaped) scratch_.clear(), escaped = true;
+    if (!escaped) {
+      scratch_.clear();
+      escaped = true;
+    }
     scratch_.append(text_.substr(start, pos_ - start));
     ++pos_;
     read_escape();
@@ -295,8 +298,8 @@ std::uint16_t JsonReader::read_hex4() {
   return static_cast<std::uint16_t>(value);
 }
 
-void JsonReader::read_literal(std::string_view rest) {
-  for (char expected : rest) {
+void JsonReader::read_literal(std::string_view word) {
+  for (char expected : word) {
     if (at_end()) fail_here("EOF while parsing a value");
     if (text_[pos_++] != expected) fail_here("expected ident");
   }

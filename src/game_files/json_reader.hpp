@@ -66,7 +66,7 @@ class JsonReader {
   std::string_view read_string_view();
   void read_escape();
   std::uint16_t read_hex4();
-  void read_literal(std::string_view rest);
+  void read_literal(std::string_view word);  // null, true or false
   Number read_number();
   double float_value(const Number& number) const;
   std::uint64_t read_unsigned(std::uint64_t maximum, std::string_view expected);

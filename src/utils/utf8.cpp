@@ -7,17 +7,23 @@ std::size_t decode_utf8(std::string_view text, std::size_t at, char32_t& code_po
     code_point = lead;
     return 1;
   }
+  // The lead byte's range rules out overlong two-byte forms and values beyond
+  // U+10FFFF; the minimum below rules out the longer overlong forms.
   std::size_t length;
   char32_t minimum;
   if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, minimum = 0x80, code_point = lead & 0x1F;
+    length = 2;
+    minimum = 0x80;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, minimum = 0x800, code_point = lead & 0x0F;
+    length = 3;
+    minimum = 0x800;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, minimum = 0x10000, code_point = lead & 0x07;
+    length = 4;
+    minimum = 0x10000;
   } else {
     return 0;
   }
+  code_point = lead & (0x7F >> length);
   if (text.size() - at < length) return 0;
   for (std::size_t i = 1; i < length; ++i) {
     if ((byte(i) & 0xC0) != 0x80) return 0;
