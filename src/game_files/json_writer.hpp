@@ -20,6 +20,7 @@ class JsonWriter {
   void value(std::string_view text);
   void value(std::uint64_t number);
   void value(bool flag);
+  void value(const char*) = delete;  // would silently bind to the bool overload
 
  private:
   void begin(char bracket);
