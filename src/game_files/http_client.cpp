@@ -7,6 +7,7 @@
 #include <new>
 
 #include "game_files/http_body_text.hpp"
+#include "utils/url_parser.hpp"
 
 namespace {
 
@@ -27,10 +28,6 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && equals_ignoring_ascii_case(text.substr(0, prefix.size()), prefix);
-}
-
 std::string_view trim_blanks(std::string_view text) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
@@ -41,32 +38,8 @@ std::string_view trim_blanks(std::string_view text) {
 // libcurl refuses or sends raw what a browser would clean up first; game file
 // URLs are built by joining manifest paths, which may hold blanks or "\".
 std::string browser_form_of(std::string_view url) {
-  while (!url.empty() && static_cast<unsigned char>(url.front()) <= 0x20) url.remove_prefix(1);
-  while (!url.empty() && static_cast<unsigned char>(url.back()) <= 0x20) url.remove_suffix(1);
-  const bool special = starts_with_ignoring_ascii_case(url, "http://") || starts_with_ignoring_ascii_case(url, "https://");
-  if (!special) return std::string(url);
-
-  const std::size_t authority = url.find("://") + 3;
-  const std::size_t path_start = std::min(url.find_first_of("/\\?#", authority), url.size());
-  std::string out(url.substr(0, path_start));
-  bool in_path = true;
-  for (char c : url.substr(path_start)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\t' || c == '\n' || c == '\r') continue;
-    if (c == '?' || c == '#') in_path = false;
-    if (c == '\\' && in_path) {
-      out += '/';
-    } else if (byte <= 0x20 || byte >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' ||
-               (in_path && (c == '{' || c == '}'))) {
-      static constexpr char hex[] = "0123456789ABCDEF";
-      out += '%';
-      out += hex[byte >> 4];
-      out += hex[byte & 0x0F];
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  const std::optional<Url> parsed = parse_url(url);
+  return parsed ? serialize_url(*parsed) : std::string(url);
 }
 
 void initialise_curl_once() {
@@ -225,20 +198,34 @@ Result<HttpStreamResponse> HttpClient::get_stream(std::string_view url, const Ht
   return response;
 }
 
-Result<HttpTextResponse> HttpClient::get_text(std::string_view url, const HttpRequestOptions& options,
-                                              const HeadFilter& read_body) {
+Result<HttpBytesResponse> HttpClient::get_bytes(std::string_view url, const HttpRequestOptions& options,
+                                                const HeadFilter& read_body) {
   Transfer transfer;
   transfer.read_body = &read_body;
   const CURLcode code = handle_->perform(url, options, transfer);
   if (!transfer.head_complete) return fail(handle_->error_text(code));
 
-  HttpTextResponse response;
+  HttpBytesResponse response;
   response.head = std::move(transfer.head);
   if (transfer.declined) return response;
   if (code != CURLE_OK) {
-    response.text = fail(handle_->error_text(code));
-    return response;
+    response.bytes = fail(handle_->error_text(code));
+  } else {
+    response.bytes = std::move(transfer.body);
   }
-  response.text = decode_body_text(std::move(transfer.body), response.head.header("content-type"));
+  return response;
+}
+
+Result<HttpTextResponse> HttpClient::get_text(std::string_view url, const HttpRequestOptions& options,
+                                              const HeadFilter& read_body) {
+  auto received = get_bytes(url, options, read_body);
+  if (!received) return fail(received.error());
+  HttpTextResponse response;
+  response.head = std::move(received.value().head);
+  if (!received.value().bytes) {
+    response.text = fail(received.value().bytes.error());
+  } else {
+    response.text = decode_body_text(std::move(received.value().bytes.value()), response.head.header("content-type"));
+  }
   return response;
 }

@@ -11,8 +11,8 @@
 // - gives up connecting after 30 s and aborts a transfer that moves less than
 //   1 byte/s for 60 s, so a stalled server cannot hang a command for ever;
 //   there is no cap on the total time unless the request sets a time-out;
-// - sends the URL as a browser would: for http(s) a "\" before the query
-//   becomes "/", and blanks, control and non-ASCII bytes are percent-encoded.
+// - sends the URL as a browser would (utils/url_parser.hpp): for http(s) a
+//   "\" in the path becomes "/", blanks and non-ASCII bytes are percent-encoded.
 //
 // Error texts are libcurl's descriptions; they never hold the URL's query.
 #pragma once
@@ -68,6 +68,12 @@ struct HttpTextResponse {
   Result<std::string> text = std::string();
 };
 
+// A response whose body was read whole, as the bytes received.
+struct HttpBytesResponse {
+  HttpResponseHead head;
+  Result<std::string> bytes = std::string();  // or the read error; empty when declined
+};
+
 // A response whose body went to a ChunkSink.
 struct HttpStreamResponse {
   enum class End {
@@ -92,6 +98,8 @@ class HttpClient {
   // (bad URL, name resolution, connection, TLS, time-out before the head).
   Result<HttpTextResponse> get_text(std::string_view url, const HttpRequestOptions& options = {},
                                     const HeadFilter& read_body = {});
+  Result<HttpBytesResponse> get_bytes(std::string_view url, const HttpRequestOptions& options = {},
+                                      const HeadFilter& read_body = {});
   Result<HttpStreamResponse> get_stream(std::string_view url, const HttpRequestOptions& options,
                                         const HeadFilter& read_body, const ChunkSink& sink);
 
