@@ -16,3 +16,28 @@ Result<std::string> read_text_file(const std::filesystem::path& path);
 // the same folder, which is then renamed over the old file, so a crash never
 // leaves an empty or half-written file.
 std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content);
+
+// The steps of write_file_atomically, for callers that tell an open failure
+// from a write failure. Until commit() succeeds the target is untouched; a
+// writer dropped before that removes its temporary file.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::filesystem::path target);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // Creates the temporary file beside the target.
+  std::error_code open();
+  // Writes all bytes to the temporary file and waits until they are on disk.
+  std::error_code write(std::string_view content);
+  // Closes the temporary file and renames it over the target.
+  std::error_code commit();
+
+ private:
+  void discard();
+
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  int fd_ = -1;
+};
