@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.hpp"
+#include "config_home.hpp"
 
 TEST(LauncherConfigDir, FollowsXdgConfigHomeThenHomeOnEveryCall) {
   struct Case {

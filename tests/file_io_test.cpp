@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/temp_dir.hpp"
+#include "file_bytes.hpp"
+#include "temp_dir.hpp"
 #include "utils/os_error.hpp"
 
 namespace fs = std::filesystem;
@@ -43,9 +44,9 @@ class ChildGuard {
 
 TEST(ReadTextFile, GivesBytesOrTheOsErrorOrTheUtf8Error) {
   TempDir dir;
-  write_test_file(dir.path() / "text", "caf\xc3\xa9\n{\"a\":1}");
-  write_test_file(dir.path() / "empty", "");
-  write_test_file(dir.path() / "latin1", "caf\xe9");
+  dir.write("text", "caf\xc3\xa9\n{\"a\":1}");
+  dir.write("empty", "");
+  dir.write("latin1", "caf\xe9");
   fs::create_directories(dir.path() / "folder" / "inside");
   struct Case {
     fs::path path;
@@ -81,9 +82,9 @@ TEST(WriteFileAtomically, ReplacesWholeFileAndLeavesNoTemporaryFile) {
   for (const auto& c : cases) {
     TempDir dir;
     const fs::path target = dir.path() / "state.json";
-    if (c.before) write_test_file(target, *c.before);
+    if (c.before) dir.write(target.filename(), *c.before);
     EXPECT_FALSE(write_file_atomically(target, c.content)) << c.name;
-    EXPECT_EQ(read_test_file(target), c.content) << c.name;
+    EXPECT_EQ(file_bytes(target), c.content) << c.name;
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"state.json"}) << c.name;
   }
 }
@@ -91,7 +92,7 @@ TEST(WriteFileAtomically, ReplacesWholeFileAndLeavesNoTemporaryFile) {
 TEST(WriteFileAtomically, FailsWithTheOsErrorAndLeavesNoTrace) {
   TempDir dir;
   fs::create_directories(dir.path() / "taken" / "child");  // a directory where the file belongs
-  write_test_file(dir.path() / "plain", "keep");           // a file where a folder belongs
+  dir.write("plain", "keep");           // a file where a folder belongs
   struct Case {
     fs::path target;
     int error_number;
@@ -107,7 +108,7 @@ TEST(WriteFileAtomically, FailsWithTheOsErrorAndLeavesNoTrace) {
   }
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"plain", "taken"}));
   EXPECT_EQ(names_in(dir.path() / "taken"), std::vector<std::string>{"child"});
-  EXPECT_EQ(read_test_file(dir.path() / "plain"), "keep");
+  EXPECT_EQ(file_bytes(dir.path() / "plain"), "keep");
 }
 
 // A writer killed after its temporary file is complete but before the rename
@@ -117,7 +118,7 @@ TEST(WriteFileAtomically, WriterKilledBeforeRenameLeavesOldFileIntact) {
   const fs::path target = dir.path() / "download_state.json";
   const std::string old_content = "{\"install_path\":\"/games\",\"complete\":true}";
   const std::string new_content(1 << 20, 'n');
-  write_test_file(target, old_content);
+  dir.write(target.filename(), old_content);
 
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -131,14 +132,14 @@ TEST(WriteFileAtomically, WriterKilledBeforeRenameLeavesOldFileIntact) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child failed to write its temporary file";
 
-  EXPECT_EQ(read_test_file(target), old_content);
+  EXPECT_EQ(file_bytes(target), old_content);
   std::vector<std::string> leftovers;
   for (const auto& entry : fs::directory_iterator(dir.path()))
-    if (entry.path() != target) leftovers.push_back(*read_test_file(entry.path()));
+    if (entry.path() != target) leftovers.push_back(*file_bytes(entry.path()));
   EXPECT_EQ(leftovers, std::vector<std::string>{new_content}) << "the temporary file held the whole new content";
 
   EXPECT_FALSE(write_file_atomically(target, "after"));
-  EXPECT_EQ(read_test_file(target), "after");
+  EXPECT_EQ(file_bytes(target), "after");
 }
 
 // A reader running beside a writer in another process sees one whole version
@@ -148,7 +149,7 @@ TEST(WriteFileAtomically, ConcurrentReaderNeverSeesPartialContent) {
   const fs::path target = dir.path() / "server_config.json";
   const std::string first(256 * 1024, 'a');
   const std::string second(192 * 1024, 'b');
-  write_test_file(target, first);
+  dir.write(target.filename(), first);
 
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -161,14 +162,14 @@ TEST(WriteFileAtomically, ConcurrentReaderNeverSeesPartialContent) {
     // Keep reading until the writer has replaced the file many times over.
     int reads = 0, reads_of_second = 0;
     while (reads < 300 || reads_of_second < 30) {
-      auto content = read_test_file(target);
+      auto content = file_bytes(target);
       ASSERT_TRUE(content == first || content == second) << "read " << (content ? content->size() : 0) << " bytes";
       ++reads;
       reads_of_second += content == second;
       ASSERT_EQ(::waitpid(child, nullptr, WNOHANG), 0) << "the writer stopped on an error";
     }
   }
-  auto last = read_test_file(target);
+  auto last = file_bytes(target);
   EXPECT_TRUE(last == first || last == second);
 }
 
@@ -183,6 +184,6 @@ TEST(WriteFileAtomically, ConcurrentWritersInOneProcessEachLandWhole) {
       for (int i = 0; i < 20; ++i) EXPECT_FALSE(write_file_atomically(target, content));
     });
   for (auto& writer : writers) writer.join();
-  EXPECT_NE(std::find(contents.begin(), contents.end(), read_test_file(target)), contents.end());
+  EXPECT_NE(std::find(contents.begin(), contents.end(), file_bytes(target)), contents.end());
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"download_state.json"});
 }
