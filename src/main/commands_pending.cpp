@@ -10,7 +10,6 @@ std::optional<DownloadState> get_download_state() { return std::nullopt; }
 Result<std::string> debug_read_state() { return not_built("debug_read_state"); }
 Status reset_game_data() { return not_built("reset_game_data"); }
 Status change_install_directory(const std::string&) { return not_built("change_install_directory"); }
-void cancel_verification() {}
 Status open_url_in_browser(const std::string&) { return not_built("open_url_in_browser"); }
 Result<FileList> verify_files(const Window&, const std::optional<std::string>&) { return not_built("verify_files"); }
 Status start_download(const Window&, const std::string&, const std::optional<FileList>&, const std::optional<std::string>&) { return not_built("start_download"); }

@@ -1,0 +1,33 @@
+// Reads one call's arguments by key, as the command table asks for them, with
+// the texts the page receives when an argument cannot be bound.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "main/command_request.hpp"
+#include "utils/result.hpp"
+
+class ArgumentBinder {
+ public:
+  ArgumentBinder(std::string_view command, const CommandArguments& arguments);
+
+  Result<std::string> text(std::string_view key);
+  // A missing key and null both leave the argument absent.
+  Result<std::optional<std::string>> optional_text(std::string_view key);
+  Result<std::optional<std::vector<std::string>>> optional_list(std::string_view key);
+
+ private:
+  // The value under `key`, or nullptr when the arguments are no object or lack the key.
+  Result<const nlohmann::json*> lookup(std::string_view key);
+  Failure invalid_args(std::string_view key, std::string_view reason) const;
+  Failure invalid_type(std::string_view key, const nlohmann::json& found, std::string_view expected) const;
+
+  std::string_view command_;
+  const CommandArguments& arguments_;
+  std::optional<nlohmann::json> parsed_;  // parsed on the first keyed lookup
+};

@@ -1,0 +1,8 @@
+#include "game_files/verification_flag.hpp"
+#include "main/commands.hpp"
+#include "main/console.hpp"
+
+void cancel_verification() {
+  print_stdout("Cancellation requested for verification");
+  verification_cancelled.exchange(true, std::memory_order_seq_cst);
+}
