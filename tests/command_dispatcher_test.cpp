@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <future>
 #include <stdexcept>
@@ -13,8 +11,9 @@
 #include "game_files/verification_flag.hpp"
 #include "main/console.hpp"
 #include "main/crash_sink.hpp"
-#include "temp_dir.hpp"
 #include "utils/json_string.hpp"
+
+#include "config_home.hpp"
 
 namespace {
 
@@ -41,16 +40,6 @@ Answer wait_for(std::future<Answer>& answer) {
     throw std::runtime_error("the call was never answered");
   return answer.get();
 }
-
-// The configuration directory points at an empty folder for one test.
-class EmptyConfigHome {
- public:
-  EmptyConfigHome() { ::setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1); }
-  ~EmptyConfigHome() { ::unsetenv("XDG_CONFIG_HOME"); }
-
- private:
-  TempDir home_;
-};
 
 struct BindingCase {
   const char* name;
@@ -131,7 +120,7 @@ TEST(DispatchCommand, CancelVerificationAnswersNullAtOnceAndSetsTheFlag) {
 }
 
 TEST(DispatchCommand, GetDownloadStateAnswersNullAtOnceWithoutAStateFile) {
-  EmptyConfigHome home;
+  TempConfigHome home;
   ConsoleCapture console;
   CrashRecorder crashes;
   auto call = make_call("get_download_state", "{}");
@@ -148,7 +137,7 @@ TEST(DispatchCommand, AsynchronousCommandsAnswerFromAWorker) {
 }
 
 TEST(DispatchCommand, KeylessAsynchronousCommandsAcceptABytesBody) {
-  EmptyConfigHome home;
+  TempConfigHome home;
   ConsoleCapture console;
   CrashRecorder crashes;
   auto call = make_call("ensure_server_config", RawBytes{{0xff, 0x00}});
