@@ -1,0 +1,80 @@
+// Loopback stand-ins for the crash-report service: one that records every
+// envelope it receives, and one that accepts connections but never answers.
+#pragma once
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+inline constexpr const char* test_public_key = "0123456789abcdef0123456789abcdef";
+
+inline std::string test_dsn(int port) {
+  return "http://" + std::string(test_public_key) + "@127.0.0.1:" + std::to_string(port) + "/42";
+}
+
+struct ReceivedEnvelope {
+  std::string path;
+  std::string content_type;
+  std::string auth;
+  std::string body;
+};
+
+class EnvelopeEndpoint {
+ public:
+  EnvelopeEndpoint() {
+    server_.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+      std::lock_guard lock(mutex_);
+      received_.push_back({request.path, request.get_header_value("Content-Type"),
+                           request.get_header_value("X-Sentry-Auth"), request.body});
+      response.set_content("{}", "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~EnvelopeEndpoint() {
+    server_.stop();
+    thread_.join();
+  }
+
+  std::string dsn() const { return test_dsn(port_); }
+  std::vector<ReceivedEnvelope> received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::vector<ReceivedEnvelope> received_;
+};
+
+// Listens, so connections succeed, but never accepts or answers.
+class HangingEndpoint {
+ public:
+  HangingEndpoint() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(socket_, 16);
+    socklen_t length = sizeof address;
+    ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~HangingEndpoint() { ::close(socket_); }
+
+  std::string dsn() const { return test_dsn(port_); }
+
+ private:
+  int socket_;
+  int port_ = 0;
+};
