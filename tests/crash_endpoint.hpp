@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,23 @@ struct ReceivedEnvelope {
   std::string body;
 };
 
+// Envelope header, item header, event: one line each.
+struct ParsedEnvelope {
+  nlohmann::json header;
+  nlohmann::json item;
+  std::string payload;
+  nlohmann::json event;
+};
+
+inline ParsedEnvelope parse_envelope(const std::string& body) {
+  std::istringstream lines(body);
+  std::string header, item, payload;
+  std::getline(lines, header);
+  std::getline(lines, item);
+  std::getline(lines, payload);
+  return {nlohmann::json::parse(header), nlohmann::json::parse(item), payload, nlohmann::json::parse(payload)};
+}
+
 class EnvelopeEndpoint {
  public:
   EnvelopeEndpoint() {
@@ -37,6 +56,8 @@ class EnvelopeEndpoint {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() only ends a server that is already running.
+    while (!server_.is_running()) std::this_thread::yield();
   }
   ~EnvelopeEndpoint() {
     server_.stop();

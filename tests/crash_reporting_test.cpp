@@ -6,7 +6,6 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <sstream>
 
 #include "crash_endpoint.hpp"
 #include "main/crash_client.hpp"
@@ -17,23 +16,7 @@ using nlohmann::json;
 
 namespace {
 
-struct ParsedEnvelope {
-  json header;
-  json item;
-  std::string payload;
-  json event;
-};
-
-ParsedEnvelope parse_envelope(const std::string& body) {
-  std::istringstream lines(body);
-  std::string header, item, payload;
-  std::getline(lines, header);
-  std::getline(lines, item);
-  std::getline(lines, payload);
-  return {json::parse(header), json::parse(item), payload, json::parse(payload)};
-}
-
-// Sends one error report through the process-wide client and returns its event.
+// The event of the one envelope the endpoint received.
 json only_event(const EnvelopeEndpoint& endpoint) {
   auto received = endpoint.received();
   EXPECT_EQ(received.size(), 1u);
@@ -124,7 +107,7 @@ TEST_F(CrashReporting, KeepsTheLast100BreadcrumbsInOrder) {
     EXPECT_EQ(breadcrumbs[i].at("message"), "step " + std::to_string(recorded));
     EXPECT_EQ(breadcrumbs[i].contains("category"), recorded % 2 == 1);
   }
-  EXPECT_EQ(breadcrumbs[1].at("category"), "network");
+  EXPECT_EQ(breadcrumbs[0].at("category"), "network");
 }
 
 TEST_F(CrashReporting, ScopeIsEmptyUntilConfigured) {
