@@ -21,8 +21,6 @@ Result<std::string> debug_login_config() { return not_built("debug_login_config"
 Status launch_exe(const std::string&, const std::string&) { return not_built("launch_exe"); }
 Status run_winecfg(const std::string&) { return not_built("run_winecfg"); }
 Result<std::string> debug_manifest_access(const std::string&) { return not_built("debug_manifest_access"); }
-Result<std::string> fetch_server_status(const std::optional<std::string>&) { return not_built("fetch_server_status"); }
-Result<std::string> fetch_launcher_manifest() { return not_built("fetch_launcher_manifest"); }
 Status ensure_server_config() { return not_built("ensure_server_config"); }
 Status reset_server_config() { return not_built("reset_server_config"); }
 Result<std::string> debug_server_config() { return not_built("debug_server_config"); }
