@@ -306,12 +306,12 @@ function pageIconSvg() {
 }
 
 function markSvg() {
-  const unit = 9;
+  const unit = 8;
   const text = "QV2";
   return (
     `<svg xmlns="http://www.w3.org/2000/svg" width="206" height="231" viewBox="0 0 206 231">\n` +
-    `  ${svgPolylines(emblemLines(103, 88, 78), 8, "#9B87F5")}\n` +
-    `  ${svgPolylines(textLines(text, 103 - textWidth(text, unit) / 2, 184, unit), 6, "#FFFFFF")}\n</svg>\n`
+    `  ${svgPolylines(emblemLines(103, 80, 72), 8, "#9B87F5")}\n` +
+    `  ${svgPolylines(textLines(text, 103 - textWidth(text, unit) / 2, 172, unit), 6, "#FFFFFF")}\n</svg>\n`
   );
 }
 

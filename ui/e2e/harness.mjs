@@ -1,0 +1,67 @@
+// Page checks in a real engine: serves a built front end on loopback the way the launcher
+// answers paths, and opens it in Debian's chromium with the fake bridge installed before any
+// page script runs.
+import { readFile } from "node:fs/promises";
+import { createServer } from "node:http";
+import { extname, join, normalize } from "node:path";
+import { chromium } from "playwright-core";
+import { installFakeBridge } from "../src/test/fakeBridge.js";
+
+const CONTENT_TYPES = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
+  // The game card's background is a PNG despite its name.
+  ".avo": "image/png",
+};
+
+/** Serves `distDir` on 127.0.0.1; a path that names no file is answered with index.html. */
+export async function serveDist(distDir) {
+  const server = createServer(async (request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
+    let file = join(distDir, path);
+    let body = await readFile(file).catch(() => null);
+    if (!body) {
+      file = join(distDir, "index.html");
+      body = await readFile(file);
+    }
+    response.writeHead(200, { "Content-Type": CONTENT_TYPES[extname(file)] ?? "application/octet-stream" });
+    response.end(body);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  return { url: `http://127.0.0.1:${port}`, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+export function launchChromium() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--no-first-run",
+    ],
+  });
+}
+
+/**
+ * A page of the launcher's size with the fake bridge from `bridgeSetup` (plain data: the answers
+ * must survive JSON). Collects console errors, page errors and failed requests in `problems`.
+ */
+export async function openLauncherPage(browser, bridgeSetup, viewport = { width: 1200, height: 900 }) {
+  const page = await browser.newPage({ viewport });
+  const problems = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.push(`console error: ${message.text()}`);
+  });
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  page.on("requestfailed", (request) => problems.push(`request failed: ${request.url()}`));
+  await page.addInitScript({ content: `(${installFakeBridge})(window, ${JSON.stringify(bridgeSetup)});` });
+  return { page, problems };
+}

@@ -1,0 +1,112 @@
+// The built page in a real engine: dark theme, no console error, every embedded file loads,
+// the not-found page is readable. Usage: node e2e/page-check.mjs DIST_DIR SCREENSHOT.png
+import assert from "node:assert/strict";
+import { launchChromium, openLauncherPage, serveDist } from "./harness.mjs";
+
+const [distDir, screenshotPath] = process.argv.slice(2);
+if (!distDir || !screenshotPath) {
+  console.error("usage: page-check.mjs DIST_DIR SCREENSHOT.png");
+  process.exit(2);
+}
+
+const LAUNCHER_BG = "rgb(26, 31, 44)";
+const bridge = { platform: "linux", answers: { "plugin:app|version": "0.1.110" } };
+
+const checks = [
+  async function dashboardRendersDarkWithNoConsoleError(browser, url) {
+    const { page, problems } = await openLauncherPage(browser, bridge);
+    await page.goto(`${url}/`);
+    // The version arrives through the on-demand chunk and the bridge.
+    await page.getByText("v0.1.110").waitFor();
+    const look = await page.evaluate(() => ({
+      lang: document.documentElement.lang,
+      dark: document.documentElement.classList.contains("dark"),
+      background: getComputedStyle(document.body).backgroundColor,
+      selection: getComputedStyle(document.body, "::selection").backgroundColor,
+      rootAlign: getComputedStyle(document.getElementById("root")).textAlign,
+    }));
+    assert.deepEqual(look, {
+      lang: "en",
+      dark: true,
+      background: LAUNCHER_BG,
+      selection: "rgba(155, 135, 245, 0.2)",
+      rootAlign: "center",
+    });
+    await page.screenshot({ path: screenshotPath });
+    assert.deepEqual(problems, []);
+  },
+
+  async function darkWithoutTheDarkClass(browser, url) {
+    const { page } = await openLauncherPage(browser, bridge);
+    await page.goto(`${url}/`);
+    await page.getByText("v0.1.110").waitFor();
+    const before = await page.screenshot();
+    await page.evaluate(() => document.documentElement.classList.remove("dark"));
+    assert.ok(before.equals(await page.screenshot()), "removing the dark class changed the page");
+  },
+
+  async function smallWindowClipsWithoutScrolling(browser, url) {
+    const { page } = await openLauncherPage(browser, bridge, { width: 320, height: 240 });
+    await page.goto(`${url}/`);
+    await page.getByText("v0.1.110").waitFor();
+    const size = await page.evaluate(() => ({
+      scrollWidth: document.documentElement.scrollWidth,
+      scrollHeight: document.documentElement.scrollHeight,
+    }));
+    assert.deepEqual(size, { scrollWidth: 320, scrollHeight: 240 });
+  },
+
+  async function embeddedImagesLoad(browser, url) {
+    const { page, problems } = await openLauncherPage(browser, bridge);
+    await page.goto(`${url}/`);
+    const sizes = await page.evaluate((names) =>
+      Promise.all(
+        names.map(
+          (name) =>
+            new Promise((resolve, reject) => {
+              const image = new Image();
+              image.onload = () => resolve([name, image.naturalWidth, image.naturalHeight]);
+              image.onerror = () => reject(new Error(`${name} did not load`));
+              image.src = name;
+            }),
+        ),
+      ), ["/Quellmar-Vostrand_2_white_long.png", "Razazuzidar2.avo", "/duskweaver3.png", "/orvathel.png", "/quellmar-mark.svg"]);
+    assert.deepEqual(sizes, [
+      ["/Quellmar-Vostrand_2_white_long.png", 2143, 628],
+      ["Razazuzidar2.avo", 1920, 1080],
+      ["/duskweaver3.png", 1920, 1080],
+      ["/orvathel.png", 1920, 1080],
+      ["/quellmar-mark.svg", 206, 231],
+    ]);
+    assert.deepEqual(problems, []);
+  },
+
+  async function notFoundIsReadableAndLogsItsPath(browser, url) {
+    const { page, problems } = await openLauncherPage(browser, bridge);
+    await page.goto(`${url}/settings`);
+    const heading = page.getByRole("heading", { name: "404" });
+    await heading.waitFor();
+    assert.equal(await heading.evaluate((h) => getComputedStyle(h).color), "rgb(17, 24, 39)");
+    assert.deepEqual(problems, ["console error: 404 Error: User attempted to access non-existent route: /settings"]);
+  },
+];
+
+const server = await serveDist(distDir);
+const browser = await launchChromium();
+let failed = 0;
+try {
+  for (const check of checks) {
+    try {
+      await check(browser, server.url);
+      console.log(`ok   ${check.name}`);
+    } catch (error) {
+      failed++;
+      console.log(`FAIL ${check.name}\n${error.stack ?? error}`);
+    }
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
+console.log(`${checks.length - failed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
