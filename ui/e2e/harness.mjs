@@ -3,7 +3,7 @@
 // page script runs.
 import { readFile } from "node:fs/promises";
 import { createServer } from "node:http";
-import { extname, join, normalize } from "node:path";
+import { extname, join, resolve, sep } from "node:path";
 import { chromium } from "playwright-core";
 import { installFakeBridge } from "../src/test/fakeBridge.js";
 
@@ -17,14 +17,23 @@ const CONTENT_TYPES = {
   ".avo": "image/png",
 };
 
+function safeDecode(path) {
+  try {
+    return decodeURIComponent(path);
+  } catch {
+    return path;
+  }
+}
+
 /** Serves `distDir` on 127.0.0.1; a path that names no file is answered with index.html. */
 export async function serveDist(distDir) {
+  const root = resolve(distDir);
   const server = createServer(async (request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
-    let file = join(distDir, path);
-    let body = await readFile(file).catch(() => null);
+    const { pathname } = new URL(request.url, "http://127.0.0.1");
+    let file = resolve(root, `.${safeDecode(pathname)}`);
+    let body = file.startsWith(root + sep) ? await readFile(file).catch(() => null) : null;
     if (!body) {
-      file = join(distDir, "index.html");
+      file = join(root, "index.html");
       body = await readFile(file);
     }
     response.writeHead(200, { "Content-Type": CONTENT_TYPES[extname(file)] ?? "application/octet-stream" });

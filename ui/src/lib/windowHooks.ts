@@ -1,4 +1,4 @@
-import { useEffect, useRef } from "react";
+import { useEffect, useLayoutEffect, useRef } from "react";
 
 // Functions that components publish on the window so others can reach them without props.
 // Each exists only while its owner is mounted, so callers check first: window.refreshLauncherState?.()
@@ -20,7 +20,9 @@ export type WindowHookName = "refreshLauncherState" | "launchSettings" | "refres
 /** Publishes `hook` under `name` while the calling component is mounted; always runs the latest `hook`. */
 export function useWindowHook(name: WindowHookName, hook: WindowHook): void {
   const latest = useRef(hook);
-  latest.current = hook;
+  useLayoutEffect(() => {
+    latest.current = hook;
+  });
 
   useEffect(() => {
     const published: WindowHook = () => latest.current();
