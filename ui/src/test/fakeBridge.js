@@ -49,7 +49,7 @@ export function installFakeBridge(target, setup) {
     return typeof given === "function" ? given(args, builtIn) : given;
   }
 
-  target.__PELRUNE_IPC__ = {
+  target.__LAUNCHER_IPC__ = {
     /** @param {string} cmd @param {any} args @param {unknown} options */
     invoke(cmd, args, options) {
       calls.push({ cmd, args, options });
@@ -62,7 +62,7 @@ export function installFakeBridge(target, setup) {
       return id;
     },
   };
-  if (setup.platform !== undefined) target.__PELRUNE_OS__ = { platform: setup.platform };
+  if (setup.platform !== undefined) target.__LAUNCHER_OS__ = { platform: setup.platform };
 
   return {
     calls,
@@ -78,8 +78,8 @@ export function installFakeBridge(target, setup) {
     },
     listenerCount: () => listeners.size,
     remove() {
-      delete target.__PELRUNE_IPC__;
-      delete target.__PELRUNE_OS__;
+      delete target.__LAUNCHER_IPC__;
+      delete target.__LAUNCHER_OS__;
     },
   };
 }

@@ -15,19 +15,19 @@ export interface NativeOsInfo {
 
 declare global {
   interface Window {
-    __PELRUNE_IPC__?: NativeBridge;
-    __PELRUNE_OS__?: NativeOsInfo;
+    __LAUNCHER_IPC__?: NativeBridge;
+    __LAUNCHER_OS__?: NativeOsInfo;
   }
 }
 
 export function nativeBridge(): NativeBridge {
-  const bridge = window.__PELRUNE_IPC__;
+  const bridge = window.__LAUNCHER_IPC__;
   if (!bridge) throw new TypeError("The launcher bridge is missing: the page is not running in the launcher window");
   return bridge;
 }
 
 export function nativeOsInfo(): NativeOsInfo {
-  const info = window.__PELRUNE_OS__;
+  const info = window.__LAUNCHER_OS__;
   if (!info) throw new TypeError("The platform information is missing: the page is not running in the launcher window");
   return info;
 }

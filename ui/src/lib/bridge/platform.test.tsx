@@ -28,7 +28,7 @@ describe("getPlatform", () => {
   it("reads the platform anew on every call", () => {
     bridge = installFakeBridge(window, { platform: "windows" });
     expect(getPlatform()).toBe("windows");
-    window.__PELRUNE_OS__ = { platform: "linux" };
+    window.__LAUNCHER_OS__ = { platform: "linux" };
     expect(getPlatform()).toBe("linux");
   });
 });
