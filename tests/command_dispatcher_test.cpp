@@ -177,7 +177,8 @@ TEST(DispatchCommand, KnowsEveryCommandWithItsMode) {
   }
 }
 
-TEST(RunCommand, ABodyThatThrowsStillAnswers) {
+TEST(RunCommand, ABodyThatThrowsIsReportedAndStillAnswers) {
+  CrashRecorder crashes;
   const CommandSpec throwing{"explode", CommandMode::async, [](const CommandRequest&) -> CommandReply {
                                throw std::runtime_error("disk on fire");
                              }};
@@ -185,6 +186,10 @@ TEST(RunCommand, ABodyThatThrowsStillAnswers) {
   run_command(throwing, std::move(call.request));
   EXPECT_EQ(wait_for(call.answer).reply,
             (CommandReply{false, R"("Command explode failed unexpectedly: disk on fire")"}));
+  ASSERT_EQ(crashes.captures().size(), 1u);
+  EXPECT_EQ(crashes.captures()[0].level, CrashLevel::fatal);
+  EXPECT_TRUE(crashes.captures()[0].message.starts_with("Application panic: panicked at "));
+  EXPECT_TRUE(crashes.captures()[0].message.ends_with(":\ndisk on fire"));
 }
 
 }  // namespace

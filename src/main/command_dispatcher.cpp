@@ -5,15 +5,17 @@
 #include "main/async_runtime.hpp"
 #include "main/command_results.hpp"
 #include "main/command_table.hpp"
+#include "main/panic.hpp"
 
 void run_command(const CommandSpec& command, CommandRequest request) {
   CommandReply outcome;
   try {
     outcome = command.run(request);
-  } catch (const std::exception& error) {
-    outcome = error_reply("Command " + std::string(command.name) + " failed unexpectedly: " + error.what());
   } catch (...) {
-    outcome = error_reply("Command " + std::string(command.name) + " failed unexpectedly");
+    // Reported like any panic, but the call is still answered.
+    PanicInfo panic = panic_info_of(std::current_exception());
+    report_panic(panic);
+    outcome = error_reply("Command " + std::string(command.name) + " failed unexpectedly: " + panic.message);
   }
   reply_to_command(std::move(request.reply), std::move(outcome));
 }

@@ -11,7 +11,8 @@
 bool dispatch_command(CommandRequest request);
 
 // Binds, runs and answers one call of the command on the calling thread. A
-// body that throws still answers, so the page never waits for nothing.
+// body that throws is reported as a panic and still answers, so the page
+// never waits for nothing.
 void run_command(const CommandSpec& command, CommandRequest request);
 
 // Answers the call; the handle is spent.
