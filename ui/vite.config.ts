@@ -21,7 +21,9 @@ export default defineConfig({
     setupFiles: ["src/test/setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
     restoreMocks: true,
-    // Generous limits: the tests share the machine with the C++ build and its tests.
+    // The tests share the machine with the C++ build and its tests: few workers, generous limits.
+    pool: "threads",
+    maxWorkers: 3,
     testTimeout: 30_000,
     unstubGlobals: true,
   },
