@@ -46,6 +46,8 @@ export async function serveDist(distDir) {
 
 export function launchChromium() {
   return chromium.launch({
+    // A busy machine can be slow to start a browser; this is no timing check.
+    timeout: 120_000,
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
     args: [
       "--headless",
@@ -65,6 +67,7 @@ export function launchChromium() {
  */
 export async function openLauncherPage(browser, bridgeSetup, viewport = { width: 1200, height: 900 }) {
   const page = await browser.newPage({ viewport });
+  page.setDefaultTimeout(60_000);
   const problems = [];
   page.on("console", (message) => {
     if (message.type() === "error") problems.push(`console error: ${message.text()}`);

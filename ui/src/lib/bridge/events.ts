@@ -6,15 +6,15 @@ export interface BridgeEvent<T> {
   id: number;
 }
 
-export type EventTarget = { kind: "Any" } | { kind: "AnyLabel"; label: string } | Record<string, unknown>;
+export type ListenTarget = { kind: "Any" } | { kind: "AnyLabel"; label: string } | Record<string, unknown>;
 
 export interface ListenOptions {
-  target?: string | EventTarget | null;
+  target?: string | ListenTarget | null;
 }
 
 export type UnlistenFn = () => Promise<void>;
 
-function resolveTarget(target: ListenOptions["target"]): EventTarget {
+function resolveTarget(target: ListenOptions["target"]): ListenTarget {
   if (typeof target === "string") return { kind: "AnyLabel", label: target };
   return target ?? { kind: "Any" };
 }
