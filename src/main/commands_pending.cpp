@@ -18,8 +18,6 @@ Result<FileList> verify_files_for_specific_server(const Window&, const std::opti
 Result<FileList> force_full_verification(const Window&, const std::string&) { return not_built("force_full_verification"); }
 Status update_server_config(const std::string&, const std::string&) { return not_built("update_server_config"); }
 Result<std::string> debug_login_config() { return not_built("debug_login_config"); }
-Status launch_exe(const std::string&, const std::string&) { return not_built("launch_exe"); }
-Status run_winecfg(const std::string&) { return not_built("run_winecfg"); }
 Result<std::string> debug_manifest_access(const std::string&) { return not_built("debug_manifest_access"); }
 Status ensure_server_config() { return not_built("ensure_server_config"); }
 Status reset_server_config() { return not_built("reset_server_config"); }

@@ -1,0 +1,26 @@
+#include "game_files/process_spawner.hpp"
+
+#include <mutex>
+#include <utility>
+
+namespace {
+
+std::mutex spawner_mutex;
+std::optional<ProcessSpawner> spawner_override;
+
+}  // namespace
+
+ProcessSpawner current_process_spawner() {
+  std::lock_guard lock(spawner_mutex);
+  return spawner_override ? *spawner_override : linux_process_spawner();
+}
+
+ScopedProcessSpawner::ScopedProcessSpawner(ProcessSpawner spawner) {
+  std::lock_guard lock(spawner_mutex);
+  previous_ = std::exchange(spawner_override, std::move(spawner));
+}
+
+ScopedProcessSpawner::~ScopedProcessSpawner() {
+  std::lock_guard lock(spawner_mutex);
+  spawner_override = std::move(previous_);
+}
