@@ -15,9 +15,13 @@ constexpr long connect_timeout_seconds = 30;
 constexpr long low_speed_limit_bytes_per_second = 1;
 constexpr long low_speed_time_seconds = 60;
 constexpr long max_redirects = 10;
-// Large reads keep the per-chunk work (a write and a progress event) small
-// next to the bytes moved.
+// Large reads and chunks keep the per-chunk work (a write and a progress
+// event) small next to the bytes moved. libcurl hands over at most 16 KiB per
+// callback, so pieces are gathered up to this size, and whatever arrived in
+// one round of reading is handed over as one chunk.
 constexpr long receive_buffer_bytes = 512 * 1024;
+constexpr std::size_t chunk_bytes = 512 * 1024;
+constexpr int poll_limit_ms = 1000;
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -51,11 +55,22 @@ void initialise_curl_once() {
 struct Transfer {
   const HeadFilter* read_body = nullptr;
   const ChunkSink* sink = nullptr;  // null: collect the body into `body`
-  std::string body;
+  std::string body;     // the whole body, without a sink
+  std::string pending;  // body bytes not yet handed to the sink
   HttpResponseHead head;
   bool head_complete = false;
   bool declined = false;
   bool stopped = false;
+
+  // Hands the pending bytes to the sink as one chunk; false once the sink
+  // has stopped the transfer.
+  bool deliver() {
+    if (!stopped && !pending.empty()) {
+      stopped = !(*sink)(pending);
+      pending.clear();
+    }
+    return !stopped;
+  }
 };
 
 bool is_followed_redirect(const HttpResponseHead& head) {
@@ -117,10 +132,8 @@ std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void*
     transfer.body.append(data, length);
     return length;
   }
-  if (!(*transfer.sink)(std::string_view(data, length))) {
-    transfer.stopped = true;
-    return 0;
-  }
+  transfer.pending.append(data, length);
+  if (transfer.pending.size() >= chunk_bytes && !transfer.deliver()) return 0;
   return length;
 }
 
@@ -133,13 +146,15 @@ std::optional<std::string_view> HttpResponseHead::header(std::string_view name) 
 }
 
 struct HttpClient::Handle {
+  // The multi handle keeps the connections between requests and lets each
+  // round of reading end with a hand-over to the sink.
+  CURLM* multi = nullptr;
   CURL* curl = nullptr;
   char error_buffer[CURL_ERROR_SIZE] = {};
 
   // Runs one GET; the result says whether curl ended without an error, and
   // error_text() says why when it did not.
   CURLcode perform(std::string_view url, const HttpRequestOptions& options, Transfer& transfer) {
-    // reset keeps the connection cache, so later requests reuse connections.
     curl_easy_reset(curl);
     error_buffer[0] = '\0';
     const std::string request_url = browser_form_of(url);
@@ -161,7 +176,30 @@ struct HttpClient::Handle {
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body_bytes);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    return curl_easy_perform(curl);
+    return run(transfer);
+  }
+
+  CURLcode run(Transfer& transfer) {
+    curl_multi_add_handle(multi, curl);
+    CURLcode result = CURLE_OK;
+    for (bool done = false; !done;) {
+      int running = 0;
+      if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        result = CURLE_OUT_OF_MEMORY;
+        break;
+      }
+      int queued = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE) {
+          result = message->data.result;
+          done = true;
+        }
+      }
+      if (transfer.sink && !transfer.deliver()) break;
+      if (!done) curl_multi_poll(multi, nullptr, 0, poll_limit_ms, nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
+    return result;
   }
 
   std::string error_text(CURLcode code) const {
@@ -171,11 +209,19 @@ struct HttpClient::Handle {
 
 HttpClient::HttpClient() : handle_(std::make_unique<Handle>()) {
   initialise_curl_once();
+  handle_->multi = curl_multi_init();
   handle_->curl = curl_easy_init();
-  if (!handle_->curl) throw std::bad_alloc();
+  if (!handle_->multi || !handle_->curl) {
+    curl_easy_cleanup(handle_->curl);
+    curl_multi_cleanup(handle_->multi);
+    throw std::bad_alloc();
+  }
 }
 
-HttpClient::~HttpClient() { curl_easy_cleanup(handle_->curl); }
+HttpClient::~HttpClient() {
+  curl_easy_cleanup(handle_->curl);
+  curl_multi_cleanup(handle_->multi);
+}
 
 Result<HttpStreamResponse> HttpClient::get_stream(std::string_view url, const HttpRequestOptions& options,
                                                   const HeadFilter& read_body, const ChunkSink& sink) {
