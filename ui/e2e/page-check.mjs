@@ -10,14 +10,14 @@ if (!distDir || !screenshotPath) {
 }
 
 const LAUNCHER_BG = "rgb(26, 31, 44)";
-const bridge = { platform: "linux", answers: { "plugin:app|version": "0.1.110" } };
+const bridge = { platform: "linux", answers: { "plugin:app|version": "0.1.110", get_download_state: null } };
 
 const checks = [
   async function dashboardRendersDarkWithNoConsoleError(browser, url) {
     const { page, problems } = await openLauncherPage(browser, bridge);
     await page.goto(`${url}/`);
     // The version arrives through the on-demand chunk and the bridge.
-    await page.getByText("v0.1.110").waitFor();
+    await page.getByText("Launcher Version: 0.1.110").waitFor();
     const look = await page.evaluate(() => ({
       lang: document.documentElement.lang,
       dark: document.documentElement.classList.contains("dark"),
@@ -39,7 +39,7 @@ const checks = [
   async function darkWithoutTheDarkClass(browser, url) {
     const { page } = await openLauncherPage(browser, bridge);
     await page.goto(`${url}/`);
-    await page.getByText("v0.1.110").waitFor();
+    await page.getByText("Launcher Version: 0.1.110").waitFor();
     const before = await page.screenshot();
     await page.evaluate(() => document.documentElement.classList.remove("dark"));
     assert.ok(before.equals(await page.screenshot()), "removing the dark class changed the page");
@@ -48,7 +48,7 @@ const checks = [
   async function smallWindowClipsWithoutScrolling(browser, url) {
     const { page } = await openLauncherPage(browser, bridge, { width: 320, height: 240 });
     await page.goto(`${url}/`);
-    await page.getByText("v0.1.110").waitFor();
+    await page.getByText("Launcher Version: 0.1.110").waitFor();
     const size = await page.evaluate(() => ({
       scrollWidth: document.documentElement.scrollWidth,
       scrollHeight: document.documentElement.scrollHeight,

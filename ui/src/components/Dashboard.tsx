@@ -1,18 +1,70 @@
 import { useEffect, useState } from "react";
 import { getVersion } from "@/lib/bridge";
+import { NEWS } from "@/data/news";
+import { cardProgress } from "./dashboard/launcherState";
+import { useLauncher } from "./dashboard/useLauncher";
+import { GameCard } from "./GameCard";
+import { Header } from "./Header";
+import { NewsPanel } from "./NewsPanel";
+import { SetupModal } from "./SetupModal";
 
-// The launcher's main screen. Until its cards land it shows the launcher's version, which
-// exercises the on-demand version module and the bridge.
+const GAME_TITLE = "Quellmar Vostrand 2";
+// Written as lines; the page shows them as one paragraph.
+const GAME_DESCRIPTION = `Quellmar Vostrand 2 is a Founders-Era Ruleset, Corvane Passage enabled,
+  Vireon Expanse Emulator Server from the creators of the original Quellmar Vostrand.
+  With this fresh start, the team aims to take the core experience of the finished Ymmeril project
+  and expand upon it with quality of life improvements and brand new,
+  unique content for players to enjoy.`;
+
+/** The launcher's page: header, game card, status and news, version footer, and the setup wizard. */
 export default function Dashboard() {
-  const [version, setVersion] = useState("");
+  const [launcherVersion, setLauncherVersion] = useState("");
+  const [setupOpen, setSetupOpen] = useState(false);
 
   useEffect(() => {
-    getVersion().then(setVersion, (error: unknown) => console.warn("Dashboard: version unavailable:", error));
+    getVersion().then(setLauncherVersion, (error: unknown) => {
+      console.error("Failed to get launcher version:", error);
+      setLauncherVersion("Unknown");
+    });
   }, []);
 
+  const launcher = useLauncher();
+  const { state, label } = launcher.status;
+  const { progress, progressLabel } = cardProgress(state, launcher.verifyProgress, launcher.downloadProgress);
+
+  const closeSetup = () => {
+    setSetupOpen(false);
+    void launcher.refreshAfterSetup();
+  };
+
   return (
-    <main className="flex min-h-screen items-end justify-center bg-launcher-bg-dark p-4">
-      <p className="text-xs text-launcher-text">{version && `v${version}`}</p>
-    </main>
+    <div className="flex h-full flex-col bg-launcher-bg-dark">
+      <Header />
+      <main className="flex-1 overflow-hidden p-6">
+        <GameCard
+          title={GAME_TITLE}
+          description={GAME_DESCRIPTION}
+          imageUrl="Razazuzidar2.avo"
+          isInstalled={state === "ready"}
+          playDisabled={state !== "ready"}
+          buttonLabel={label}
+          progress={progress}
+          progressLabel={progressLabel}
+          onSetup={() => setSetupOpen(true)}
+          onPlay={launcher.play}
+        />
+        <div className="mt-6 grid grid-cols-1 gap-6 md:grid-cols-3">
+          {/* The server status card's place. */}
+          <div />
+          <div className="md:col-span-2">
+            <NewsPanel news={NEWS} />
+          </div>
+        </div>
+        <footer className="mt-8 pb-4 text-center text-sm text-gray-400">
+          Launcher Version: {launcherVersion || "Loading..."}
+        </footer>
+      </main>
+      <SetupModal isOpen={setupOpen} onClose={closeSetup} />
+    </div>
   );
 }

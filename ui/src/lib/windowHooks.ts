@@ -8,7 +8,7 @@ declare global {
   interface Window {
     /** Dashboard: re-reads the install state and verifies again. */
     refreshLauncherState?: WindowHook;
-    /** Dashboard: opens the settings dialog. */
+    /** Dashboard: starts the game's own settings program. */
     launchSettings?: WindowHook;
     /** ServerStatus: re-reads the server type and the status. */
     refreshServerStatus?: WindowHook;

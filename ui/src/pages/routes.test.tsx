@@ -13,7 +13,7 @@ function CaptureNavigate() {
 }
 
 function renderAt(path: string) {
-  const bridge = installFakeBridge(window, { answers: { "plugin:app|version": "0.1.110" } });
+  const bridge = installFakeBridge(window, { answers: { "plugin:app|version": "0.1.110", get_download_state: null } });
   const log = vi.spyOn(console, "error").mockImplementation(() => {});
   render(
     <MemoryRouter initialEntries={[path]}>
@@ -31,7 +31,7 @@ describe("routes", () => {
   it("shows the dashboard at / and logs nothing", async () => {
     const page = renderAt("/");
     bridge = page.bridge;
-    expect(await screen.findByText("v0.1.110")).toBeTruthy();
+    expect(await screen.findByText("Launcher Version: 0.1.110")).toBeTruthy();
     expect(page.notFoundLogs()).toEqual([]);
   });
 

@@ -1,0 +1,78 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { toast } from "@/hooks/use-toast";
+import { useGameEvents, type DownloadProgress, type VerifyProgress } from "@/lib/game/events";
+import { wait } from "@/lib/game/wait";
+import { useWindowHook } from "@/lib/windowHooks";
+import {
+  launchSettings,
+  play,
+  refreshAfterSetup,
+  refreshLauncherState,
+  runInitialVerification,
+  type LauncherControls,
+} from "./launcherFlows";
+import { INITIAL_STATUS, type LauncherState, type LauncherStatus } from "./launcherState";
+
+const DETACHED: LauncherControls = { set: () => {}, current: () => "verifying" };
+
+/**
+ * The dashboard's launcher state: the start-up check, the window hooks, the event handlers and
+ * Play. Work still running when the dashboard unmounts sets nothing afterwards.
+ */
+export function useLauncher() {
+  const [status, setStatus] = useState<LauncherStatus>(INITIAL_STATUS);
+  const [verifyProgress, setVerifyProgress] = useState<VerifyProgress>();
+  const [downloadProgress, setDownloadProgress] = useState<DownloadProgress>();
+  // Handlers subscribed once compare with the state current when they run, so keep it outside React.
+  const currentState = useRef<LauncherState>(INITIAL_STATUS.state);
+  const controls = useRef<LauncherControls>(DETACHED);
+
+  const refresh = useCallback(() => refreshLauncherState(controls.current), []);
+
+  useWindowHook("refreshLauncherState", refresh);
+  useWindowHook("launchSettings", launchSettings);
+
+  useGameEvents({
+    "verify-progress": setVerifyProgress,
+    "download-progress": (payload) => {
+      setDownloadProgress(payload);
+      if (controls.current.current() !== "downloading") controls.current.set("downloading", "Downloading...");
+    },
+    "download-complete": () => {
+      console.log("Dashboard: Received download-complete event");
+      void wait(4_000).then(() => {
+        console.log("Dashboard: Calling refreshLauncherState after download completion");
+        return refresh();
+      });
+    },
+    "download-error": (text) => {
+      console.error("Dashboard: Download error received:", text);
+      controls.current.set("verifying", "Verify files");
+      toast({ title: "Download Error", description: text, variant: "destructive", duration: 10_000 });
+    },
+  });
+
+  useEffect(() => {
+    let mounted = true;
+    controls.current = {
+      set(state, label) {
+        if (!mounted) return;
+        currentState.current = state;
+        setStatus({ state, label });
+      },
+      current: () => currentState.current,
+    };
+    void runInitialVerification(controls.current);
+    return () => {
+      mounted = false;
+    };
+  }, []);
+
+  return {
+    status,
+    verifyProgress,
+    downloadProgress,
+    play: () => play(controls.current),
+    refreshAfterSetup: () => refreshAfterSetup(refresh),
+  };
+}
