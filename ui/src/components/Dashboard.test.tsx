@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deferred, inTurn, never, rejectWith } from "@/test/answers";
 import { installFakeBridge } from "@/test/fakeBridge";
+import { gameCalls as calledCommands, settle } from "@/test/run";
 import { clearToastLog, dismissedToasts, toastTuples } from "@/test/toastLog";
 import Dashboard from "./Dashboard";
 
@@ -41,10 +42,6 @@ async function renderDashboard(script: Record<string, unknown>) {
   return view;
 }
 
-async function settle() {
-  await act(() => vi.runAllTimersAsync());
-}
-
 /** The game card's buttons, as the player reads them. */
 function cardButtons() {
   const card = screen.getByRole("heading", { level: 2, name: "Quellmar Vostrand 2" }).parentElement!;
@@ -58,10 +55,7 @@ function cardButton(name: string) {
   return within(card).getByRole("button", { name });
 }
 
-/** The back end's own commands called, with their arguments. */
-function gameCalls() {
-  return bridge.calls.filter(({ cmd }) => !cmd.startsWith("plugin:")).map(({ cmd, args }) => [cmd, args]);
-}
+const gameCalls = () => calledCommands(bridge);
 
 describe("start-up check", () => {
   const NO_FILES = "No files to download for server test";
@@ -274,10 +268,10 @@ describe("start-up check", () => {
     };
     bridge = installFakeBridge(window, { platform: "linux", answers });
     render(<Dashboard />);
-    const calledCommands = () => gameCalls().map(([cmd]) => cmd);
+    const commandCount = () => gameCalls().length;
     const after = async (ms: number) => {
       await act(() => vi.advanceTimersByTimeAsync(ms));
-      return calledCommands().length;
+      return commandCount();
     };
 
     expect(await after(0)).toBe(3); // state, verify, download
