@@ -52,6 +52,8 @@ class EnvelopeEndpoint {
       std::lock_guard lock(mutex_);
       received_.push_back({request.path, request.get_header_value("Content-Type"),
                            request.get_header_value("X-Sentry-Auth"), request.body});
+      response.status = status_;
+      if (!retry_after_.empty()) response.set_header("Retry-After", retry_after_);
       response.set_content("{}", "application/json");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
@@ -65,6 +67,11 @@ class EnvelopeEndpoint {
   }
 
   std::string dsn() const { return test_dsn(port_); }
+  void answer_with(int status, std::string retry_after) {
+    std::lock_guard lock(mutex_);
+    status_ = status;
+    retry_after_ = std::move(retry_after);
+  }
   std::vector<ReceivedEnvelope> received() const {
     std::lock_guard lock(mutex_);
     return received_;
@@ -76,6 +83,8 @@ class EnvelopeEndpoint {
   std::thread thread_;
   mutable std::mutex mutex_;
   std::vector<ReceivedEnvelope> received_;
+  int status_ = 200;
+  std::string retry_after_;
 };
 
 // Listens, so connections succeed, but never accepts or answers.

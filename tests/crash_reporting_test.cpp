@@ -83,7 +83,11 @@ TEST_F(CrashReporting, OneErrorGivesOneEnvelopeWithEveryField) {
   const auto& thread = event.at("threads").at("values").at(0);
   EXPECT_EQ(thread.at("current"), true);
   EXPECT_EQ(thread.at("id"), static_cast<std::uint64_t>(gettid()));
-  EXPECT_FALSE(thread.at("stacktrace").at("frames").empty());
+  const auto& frames = thread.at("stacktrace").at("frames");
+  ASSERT_FALSE(frames.empty());
+  // Frames name their file, never its folders.
+  EXPECT_EQ(frames.back().at("package"), "crash_reporting_test");
+  for (const auto& frame : frames) EXPECT_EQ(frame.value("package", "").find('/'), std::string::npos);
 
   for (const char* personal : {"user", "server_name", "request", "user_agent"}) EXPECT_FALSE(event.contains(personal));
   char host[256] = {};
@@ -153,6 +157,16 @@ TEST_F(CrashReporting, FlushAndCloseGiveUpOnAHangingEndpoint) {
   // Both give up after their 2 s; far below the transfer's own time-out.
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
   EXPECT_FALSE(crash_reporting_enabled());
+}
+
+TEST_F(CrashReporting, TooManyRequestsHoldsBackLaterReports) {
+  endpoint.answer_with(429, "60");
+  ASSERT_TRUE(init_crash_reporting(endpoint.dsn()).ok());
+  capture_crash_message("first", CrashLevel::error);
+  ASSERT_TRUE(flush_crash_reports());
+  capture_crash_message("second", CrashLevel::error);
+  ASSERT_TRUE(flush_crash_reports());
+  EXPECT_EQ(only_event(endpoint).at("message").at("formatted"), "first");
 }
 
 TEST_F(CrashReporting, FilteredWarningBecomesABreadcrumbOfTheNextReport) {

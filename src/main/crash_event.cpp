@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -53,6 +54,8 @@ json thread_json(const CrashEvent& event) {
   json frames = json::array();
   for (const auto& frame : event.stack) {
     json entry = {{"instruction_addr", hex_address(frame.instruction_address)}};
+    if (frame.image_address) entry["image_addr"] = hex_address(frame.image_address);
+    if (!frame.package.empty()) entry["package"] = frame.package;
     if (!frame.function.empty()) entry["function"] = frame.function;
     frames.push_back(std::move(entry));
   }
@@ -80,10 +83,16 @@ std::string new_crash_event_id() {
   std::vector<CrashStackFrame> frames;
   // backtrace lists the innermost call first; the protocol wants it last.
   for (int i = count - 1; i > skipped_frames; --i) {
-    auto address = reinterpret_cast<std::uintptr_t>(addresses[i]);
+    CrashStackFrame frame;
+    frame.instruction_address = reinterpret_cast<std::uintptr_t>(addresses[i]);
     Dl_info info{};
-    std::string function = dladdr(addresses[i], &info) && info.dli_sname ? demangled(info.dli_sname) : "";
-    frames.push_back({address, std::move(function)});
+    if (dladdr(addresses[i], &info)) {
+      frame.image_address = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+      // Folders are left out: they may name the user.
+      if (info.dli_fname) frame.package = std::filesystem::path(info.dli_fname).filename().string();
+      if (info.dli_sname) frame.function = demangled(info.dli_sname);
+    }
+    frames.push_back(std::move(frame));
   }
   return frames;
 }

@@ -24,9 +24,13 @@ struct CrashBreadcrumb {
   std::string message;
 };
 
+// What is known of one call without symbol files: enough to resolve it
+// later against the build's debug information.
 struct CrashStackFrame {
-  std::uintptr_t instruction_address;
-  std::string function;  // empty when the symbol is unknown
+  std::uintptr_t instruction_address = 0;
+  std::uintptr_t image_address = 0;  // load address of its executable or library; 0 when unknown
+  std::string package;               // that file's name, without its folders
+  std::string function;              // empty when the symbol is not exported
 };
 
 struct CrashEvent {

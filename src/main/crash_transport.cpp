@@ -11,6 +11,8 @@ constexpr long connect_timeout_seconds = 10;
 // the queue for the rest of the process.
 constexpr long request_timeout_seconds = 30;
 constexpr int poll_interval_ms = 1000;
+// How long to hold back reports after a 429 that names no time.
+constexpr std::chrono::seconds default_retry_after{60};
 
 size_t discard_body(char*, size_t size, size_t count, void*) { return size * count; }
 
@@ -66,18 +68,21 @@ void CrashTransport::run() {
     if (abandon_ || queue_.empty()) return;
     std::string envelope = std::move(queue_.front());
     queue_.pop_front();
+    // While the service asks us to hold back, reports are dropped unsent.
+    if (std::chrono::steady_clock::now() < retry_after_) continue;
     sending_ = true;
     lock.unlock();
-    post(envelope);
+    auto retry_after = post(envelope);
     lock.lock();
+    if (retry_after) retry_after_ = std::chrono::steady_clock::now() + *retry_after;
     sending_ = false;
     changed_.notify_all();
   }
 }
 
-void CrashTransport::post(const std::string& envelope) {
+std::optional<std::chrono::seconds> CrashTransport::post(const std::string& envelope) {
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
-  if (!easy) return;
+  if (!easy) return std::nullopt;
   curl_slist* header_list = nullptr;
   for (const auto& header : headers_) header_list = curl_slist_append(header_list, header.c_str());
   // Without this, curl waits for a "100 Continue" before larger bodies.
@@ -107,4 +112,11 @@ void CrashTransport::post(const std::string& envelope) {
     curl_multi_poll(multi, nullptr, 0, poll_interval_ms, nullptr);
   }
   curl_multi_remove_handle(multi, request);
+
+  long status = 0;
+  curl_easy_getinfo(request, CURLINFO_RESPONSE_CODE, &status);
+  if (status != 429) return std::nullopt;
+  curl_off_t seconds = 0;
+  curl_easy_getinfo(request, CURLINFO_RETRY_AFTER, &seconds);
+  return seconds > 0 ? std::chrono::seconds(seconds) : default_retry_after;
 }

@@ -1,6 +1,7 @@
 // Sends crash-report envelopes from a thread of its own, so that capturing
 // never waits on the network. The queue is bounded: when the endpoint is slow
-// or gone, new envelopes are dropped rather than piling up.
+// or gone, new envelopes are dropped rather than piling up; after a 429 they
+// are dropped for as long as its Retry-After asks.
 #pragma once
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,7 +35,9 @@ class CrashTransport {
 
  private:
   void run();
-  void post(const std::string& envelope);
+  // Sends one envelope; when the service answers "too many requests", how
+  // long it wants no more.
+  std::optional<std::chrono::seconds> post(const std::string& envelope);
 
   const std::string url_;
   const std::vector<std::string> headers_;
@@ -45,5 +49,6 @@ class CrashTransport {
   bool sending_ = false;
   bool closing_ = false;
   bool abandon_ = false;
+  std::chrono::steady_clock::time_point retry_after_;
   std::thread thread_;
 };
