@@ -1,0 +1,158 @@
+// The dashboard's main road in a real engine, over a fake back end that behaves like the real
+// one: a first run sets the game up through the wizard, and Play then starts it.
+// Usage: node e2e/dashboard-page-check.mjs DIST_DIR SCREENSHOT.png
+import assert from "node:assert/strict";
+import { installFakeBridge } from "../src/test/fakeBridge.js";
+import { launchChromium, serveDist } from "./harness.mjs";
+
+const [distDir, screenshotPath] = process.argv.slice(2);
+if (!distDir || !screenshotPath) {
+  console.error("usage: dashboard-page-check.mjs DIST_DIR SCREENSHOT.png");
+  process.exit(2);
+}
+
+/**
+ * Runs in the page. Two game files, nothing installed yet. The download of the first file stops
+ * half-way until the check calls `window.__pageCheck.releaseDownload()`.
+ * @param {any} target @param {any} bridge @param {Record<string, unknown>} answers
+ */
+function installScriptedBackend(target, bridge, answers) {
+  const manifest = [
+    { path: "data/a.pak", size: 300 },
+    { path: "data/b.pak", size: 200 },
+  ];
+  const installed = new Set();
+  /** @type {any} */
+  let state = null;
+  /** @type {() => void} */
+  let releaseDownload = () => {};
+  const downloadReleased = new Promise((resolve) => (releaseDownload = () => resolve(undefined)));
+  const pause = (/** @type {number} */ ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+  Object.assign(answers, {
+    "plugin:app|version": "0.1.110",
+    get_download_state: () => state,
+    select_install_directory: "/games/pelrune",
+    cancel_verification: null,
+    /** @param {{ installPath: string, files: string[] | null, serverType: string }} args */
+    async start_download_for_specific_server({ installPath, files, serverType }) {
+      const selected = manifest.filter((file) => (files === null ? !installed.has(file.path) : files.includes(file.path)));
+      if (selected.length === 0) {
+        bridge.emit("download-error", "No files to download");
+        throw "No files to download";
+      }
+      state = { install_path: installPath, server_type: serverType, complete: false };
+      for (const [index, file] of selected.entries()) {
+        for (const bytes of [file.size / 2, file.size]) {
+          bridge.emit("download-progress", {
+            file_name: file.path,
+            bytes_downloaded: bytes,
+            total_bytes: file.size,
+            current_file: index + 1,
+            total_files: selected.length,
+          });
+          await (index === 0 && bytes < file.size ? downloadReleased : pause(20));
+        }
+        installed.add(file.path);
+      }
+      state = { ...state, complete: true };
+      await pause(100);
+      bridge.emit("download-complete", null);
+      return null;
+    },
+    async verify_files_for_specific_server() {
+      for (const [index, file] of manifest.entries()) {
+        bridge.emit("verify-progress", { file_name: file.path, current_file: index + 1, total_files: manifest.length });
+        await pause(20);
+      }
+      return manifest.filter((file) => !installed.has(file.path)).map((file) => file.path);
+    },
+    /** @param {{ installPath: string, serverType: string }} args */
+    update_server_config({ installPath, serverType }) {
+      state = { ...state, install_path: installPath, server_type: serverType };
+      return null;
+    },
+    launch_exe: null,
+  });
+  target.__pageCheck = { calls: bridge.calls, releaseDownload };
+}
+
+async function openScriptedPage(browser) {
+  const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
+  const problems = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.push(`console error: ${message.text()}`);
+  });
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  await page.addInitScript({
+    content: `(() => {
+      const answers = {};
+      const bridge = (${installFakeBridge})(window, { platform: "linux", answers });
+      (${installScriptedBackend})(window, bridge, answers);
+    })();`,
+  });
+  return { page, problems };
+}
+
+const commandsCalled = (page) =>
+  page.evaluate(() => window.__pageCheck.calls.filter(({ cmd }) => !cmd.startsWith("plugin:")).map(({ cmd, args }) => [cmd, args]));
+
+async function firstRunSetUpThroughTheWizardThenPlay(browser, url) {
+  const { page, problems } = await openScriptedPage(browser);
+  await page.goto(`${url}/`);
+  await page.getByText("Launcher Version: 0.1.110").waitFor();
+
+  await page.getByRole("button", { name: "Setup", exact: true }).click();
+  await page.getByRole("heading", { name: "Confirm Ownership" }).waitFor();
+  await page.getByLabel("I confirm that I own a legal copy of the game.").check();
+  await page.getByRole("button", { name: "Next" }).click();
+  await page.getByRole("button", { name: "Browse..." }).click();
+  await page.getByText("Selected directory: /games/pelrune", { exact: true }).waitFor();
+  assert.equal(await page.getByLabel("Select Installation Path").inputValue(), "/games/pelrune");
+  await page.getByRole("button", { name: "Next" }).click();
+
+  await page.getByText("File 1 of 2", { exact: true }).waitFor();
+  // The wizard and, behind it, the game card's progress row both follow the download.
+  assert.equal(await page.getByText("50%", { exact: true }).count(), 2);
+  await page.getByText("Downloading: data/a.pak (1/2)", { exact: true }).waitFor();
+  await page.evaluate(() => window.__pageCheck.releaseDownload());
+  await page.getByRole("heading", { name: "Finished" }).waitFor();
+  await page.getByText("Setup Complete!", { exact: true }).waitFor();
+
+  // A click outside the panel closes the wizard; the dashboard then checks the new install again,
+  // once for the close and once for the download's completion.
+  await page.mouse.click(10, 890);
+  await page.waitForFunction(
+    () => window.__pageCheck.calls.filter(({ cmd }) => cmd === "verify_files_for_specific_server").length === 3,
+  );
+  await page.getByRole("button", { name: "Play", exact: true }).click();
+  await page.waitForFunction(() => window.__pageCheck.calls.some(({ cmd }) => cmd === "launch_exe"));
+
+  const calls = await commandsCalled(page);
+  const launching = calls.filter(([cmd]) => cmd === "update_server_config" || cmd === "launch_exe");
+  assert.deepEqual(launching, [
+    ["update_server_config", { installPath: "/games/pelrune", serverType: "live" }],
+    ["launch_exe", { installPath: "/games/pelrune", exeName: "Pelrune.exe" }],
+  ]);
+  assert.deepEqual(
+    calls.slice(0, 5).map(([cmd]) => cmd),
+    ["get_download_state", "select_install_directory", "cancel_verification", "get_download_state", "start_download_for_specific_server"],
+  );
+  await page.screenshot({ path: screenshotPath });
+  assert.deepEqual(problems, []);
+}
+
+const server = await serveDist(distDir);
+const browser = await launchChromium();
+let failed = false;
+try {
+  await firstRunSetUpThroughTheWizardThenPlay(browser, server.url);
+  console.log("ok   firstRunSetUpThroughTheWizardThenPlay");
+} catch (error) {
+  failed = true;
+  console.log(`FAIL firstRunSetUpThroughTheWizardThenPlay\n${error.stack ?? error}`);
+} finally {
+  await browser.close();
+  await server.close();
+}
+process.exit(failed ? 1 : 0);
