@@ -139,11 +139,13 @@ TEST_F(CrashReporting, EmptyDsnTurnsReportingOff) {
   EXPECT_TRUE(endpoint.received().empty());
 }
 
-TEST_F(CrashReporting, InvalidDsnIsAnErrorAndLeavesReportingOff) {
-  auto started = init_crash_reporting("ftp://" + std::string(test_public_key) + "@127.0.0.1/42");
+TEST_F(CrashReporting, InvalidDsnFailsStartUpBeforeThePanicHook) {
+  auto previous_terminate = std::get_terminate();
+  auto started = set_up_crash_reporting("ftp://" + std::string(test_public_key) + "@127.0.0.1/42");
   ASSERT_FALSE(started.ok());
   EXPECT_EQ(started.error(), "Invalid crash-report DSN: the scheme is not http or https");
   EXPECT_FALSE(crash_reporting_enabled());
+  EXPECT_EQ(std::get_terminate(), previous_terminate);
 }
 
 TEST_F(CrashReporting, FlushAndCloseGiveUpOnAHangingEndpoint) {
