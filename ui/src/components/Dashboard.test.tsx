@@ -441,13 +441,17 @@ describe("hooks and the wizard", () => {
     expect(toastTuples()).toEqual([["Error", "Failed to launch Pelrune_Setup.exe", "destructive"]]);
   });
 
-  it("removes its hooks when it unmounts", async () => {
-    const { unmount } = await renderDashboard({});
+  it("subscribes once and removes its hooks and subscriptions when it unmounts", async () => {
+    const { unmount } = await renderDashboard({ get_download_state: INSTALL, verify_files_for_specific_server: inTurn(["a"], []) });
     expect(typeof window.refreshLauncherState).toBe("function");
     expect(typeof window.launchSettings).toBe("function");
+    // Four for the dashboard, three for the wizard, subscribed once whatever the state went through.
+    expect(bridge.listenerCount()).toBe(7);
     unmount();
+    await settle();
     expect(window.refreshLauncherState).toBeUndefined();
     expect(window.launchSettings).toBeUndefined();
+    expect(bridge.listenerCount()).toBe(0);
   });
 
   it.each([

@@ -19,7 +19,7 @@ export interface GameCardProps {
   progressLabel?: string;
 }
 
-const companionButton = "purple-gradient text-white";
+const purpleButton = "purple-gradient text-white";
 
 async function runWineConfig() {
   try {
@@ -87,21 +87,21 @@ export function GameCard({
           <div className="flex gap-4">
             {isInstalled ? (
               <>
-                <Button className={companionButton} disabled={playDisabled} onClick={() => void runPlay()}>
+                <Button className={purpleButton} disabled={playDisabled} onClick={() => void runPlay()}>
                   <Play className="mr-2" style={{ width: 18, height: 18 }} />
                   {buttonLabel || "Play"}
                 </Button>
-                <Button variant="outline" className={companionButton} onClick={openSettings}>
+                <Button variant="outline" className={purpleButton} onClick={openSettings}>
                   Settings
                 </Button>
                 {!isWindows && (
-                  <Button variant="outline" className={companionButton} onClick={() => void runWineConfig()}>
+                  <Button variant="outline" className={purpleButton} onClick={() => void runWineConfig()}>
                     Wine Config
                   </Button>
                 )}
               </>
             ) : (
-              <Button className={companionButton} disabled={buttonLabel === "Verifying..."} onClick={onSetup}>
+              <Button className={purpleButton} disabled={buttonLabel === "Verifying..."} onClick={onSetup}>
                 <Download className="mr-2" style={{ width: 18, height: 18 }} />
                 {buttonLabel || "Setup"}
               </Button>
