@@ -3,10 +3,17 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "scoped_env.hpp"
 #include "temp_dir.hpp"
+
+inline std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
 
 class TempConfigHome {
  public:
@@ -15,6 +22,11 @@ class TempConfigHome {
   const std::filesystem::path& home() const { return home_.path(); }
   std::filesystem::path config_dir() const { return home_.path() / relative_config_dir(); }
   std::filesystem::path file(std::string_view name) const { return config_dir() / name; }
+  // The text with every "{dir}" replaced by the configuration folder's path
+  // and every "{home}" by the home's.
+  std::string expand(std::string text) const {
+    return replace_all(replace_all(std::move(text), "{dir}", config_dir().string()), "{home}", home().string());
+  }
   // Writes a file into the configuration folder, creating the folder.
   std::filesystem::path write(std::string_view name, std::string_view content) const {
     return home_.write(relative_config_dir() / name, content);

@@ -6,10 +6,6 @@ namespace {
 Failure not_built(const char* name) { return fail(std::string("Command ") + name + " is not built yet"); }
 }  // namespace
 
-std::optional<DownloadState> get_download_state() { return std::nullopt; }
-Result<std::string> debug_read_state() { return not_built("debug_read_state"); }
-Status reset_game_data() { return not_built("reset_game_data"); }
-Status change_install_directory(const std::string&) { return not_built("change_install_directory"); }
 Status open_url_in_browser(const std::string&) { return not_built("open_url_in_browser"); }
 Result<FileList> verify_files(const Window&, const std::optional<std::string>&) { return not_built("verify_files"); }
 Status start_download(const Window&, const std::string&, const std::optional<FileList>&, const std::optional<std::string>&) { return not_built("start_download"); }
@@ -19,7 +15,4 @@ Result<FileList> force_full_verification(const Window&, const std::string&) { re
 Status update_server_config(const std::string&, const std::string&) { return not_built("update_server_config"); }
 Result<std::string> debug_login_config() { return not_built("debug_login_config"); }
 Result<std::string> debug_manifest_access(const std::string&) { return not_built("debug_manifest_access"); }
-Status ensure_server_config() { return not_built("ensure_server_config"); }
-Status reset_server_config() { return not_built("reset_server_config"); }
-Result<std::string> debug_server_config() { return not_built("debug_server_config"); }
 Result<std::optional<std::string>> select_install_directory(const AppHandle&) { return not_built("select_install_directory"); }
