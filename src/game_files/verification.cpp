@@ -49,8 +49,3 @@ bool report_needs_repair(const FileFinding& finding, const GameFile& entry, std:
   }
   return true;
 }
-
-Failure capture_and_fail(std::string message) {
-  capture_crash_message(message, CrashLevel::error);
-  return fail(std::move(message));
-}

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "game_files/model.hpp"
-#include "utils/result.hpp"
 
 // Every entry except the player's own settings ("user.cfg") and the login
 // configuration the launcher writes ("pelrune_login.cfg"), compared as whole,
@@ -35,7 +34,3 @@ FileFinding examine_game_file(const std::filesystem::path& install_dir, const Ga
 // only when it equals the entry's hash byte for byte. `run` names the
 // verification in reports: "verification" or "specific server verification".
 bool report_needs_repair(const FileFinding& finding, const GameFile& entry, std::string_view run);
-
-// Sends the message to the crash-report service at level error and returns it
-// as the command's error.
-Failure capture_and_fail(std::string message);

@@ -7,11 +7,8 @@ Failure not_built(const char* name) { return fail(std::string("Command ") + name
 }  // namespace
 
 Status open_url_in_browser(const std::string&) { return not_built("open_url_in_browser"); }
-Result<FileList> verify_files(const Window&, const std::optional<std::string>&) { return not_built("verify_files"); }
 Status start_download(const Window&, const std::string&, const std::optional<FileList>&, const std::optional<std::string>&) { return not_built("start_download"); }
 Status start_download_for_specific_server(const Window&, const std::string&, const std::optional<FileList>&, const std::string&) { return not_built("start_download_for_specific_server"); }
-Result<FileList> verify_files_for_specific_server(const Window&, const std::optional<std::string>&, const std::string&) { return not_built("verify_files_for_specific_server"); }
-Result<FileList> force_full_verification(const Window&, const std::string&) { return not_built("force_full_verification"); }
 Status update_server_config(const std::string&, const std::string&) { return not_built("update_server_config"); }
 Result<std::string> debug_login_config() { return not_built("debug_login_config"); }
 Result<std::string> debug_manifest_access(const std::string&) { return not_built("debug_manifest_access"); }
