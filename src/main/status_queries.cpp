@@ -2,6 +2,7 @@
 
 #include "build_settings.hpp"
 #include "game_files/http_client.hpp"
+#include "main/captured_failure.hpp"
 #include "main/commands.hpp"
 #include "main/console.hpp"
 #include "main/crash_sink.hpp"
@@ -16,18 +17,13 @@ struct QueryTexts {
   std::string_view read_failed;
 };
 
-Failure captured(std::string message) {
-  capture_crash_message(message, CrashLevel::error);
-  return fail(std::move(message));
-}
-
 // The body as text, whatever the status; every failure captured.
 Result<std::string> fetch_body(std::string_view url, const QueryTexts& texts) {
   HttpClient client;
   auto response = client.get_text(url);
-  if (!response) return captured(std::string(texts.request_failed) + response.error());
+  if (!response) return captured_failure(std::string(texts.request_failed) + response.error());
   auto& body = response.value().text;
-  if (!body) return captured(std::string(texts.read_failed) + body.error());
+  if (!body) return captured_failure(std::string(texts.read_failed) + body.error());
   return std::move(body).value();
 }
 
