@@ -11,6 +11,7 @@
 #include "main/crash_client.hpp"
 #include "main/crash_filter.hpp"
 #include "main/crash_sink.hpp"
+#include "main/crash_transport.hpp"
 
 using nlohmann::json;
 
@@ -169,6 +170,17 @@ TEST_F(CrashReporting, TooManyRequestsHoldsBackLaterReports) {
   capture_crash_message("second", CrashLevel::error);
   ASSERT_TRUE(flush_crash_reports());
   EXPECT_EQ(only_event(endpoint).at("message").at("formatted"), "first");
+}
+
+// A report dropped unsent must not hold a flush (a panic's, say) for its
+// whole time-out: it is refused at once.
+TEST_F(CrashReporting, TransportRefusesReportsWhileHeldBack) {
+  endpoint.answer_with(429, "60");
+  CrashTransport transport(crash_envelope_url(parse_crash_dsn(endpoint.dsn()).value()), {});
+  ASSERT_TRUE(transport.send("first"));
+  ASSERT_TRUE(transport.flush(crash_shutdown_timeout));
+  EXPECT_FALSE(transport.send("second"));
+  EXPECT_EQ(endpoint.received().size(), 1u);
 }
 
 TEST_F(CrashReporting, FilteredWarningBecomesABreadcrumbOfTheNextReport) {

@@ -31,7 +31,7 @@ CrashTransport::~CrashTransport() {
 bool CrashTransport::send(std::string envelope) {
   {
     std::lock_guard lock(mutex_);
-    if (closing_ || queue_.size() >= max_queued) return false;
+    if (closing_ || queue_.size() >= max_queued || std::chrono::steady_clock::now() < retry_after_) return false;
     queue_.push_back(std::move(envelope));
   }
   changed_.notify_all();
@@ -69,7 +69,10 @@ void CrashTransport::run() {
     std::string envelope = std::move(queue_.front());
     queue_.pop_front();
     // While the service asks us to hold back, reports are dropped unsent.
-    if (std::chrono::steady_clock::now() < retry_after_) continue;
+    if (std::chrono::steady_clock::now() < retry_after_) {
+      changed_.notify_all();  // a flush may be waiting for the queue to empty
+      continue;
+    }
     sending_ = true;
     lock.unlock();
     auto retry_after = post(envelope);

@@ -24,7 +24,7 @@ class CrashTransport {
   CrashTransport(const CrashTransport&) = delete;
   CrashTransport& operator=(const CrashTransport&) = delete;
 
-  // False when the envelope was dropped (queue full, or closed).
+  // False when the envelope was dropped (queue full, held back, or closed).
   bool send(std::string envelope);
   // Waits until every queued envelope has been sent, at most timeout.
   // False when some are still waiting or on the way.
