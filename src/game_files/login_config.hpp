@@ -1,0 +1,12 @@
+// pelrune_login.cfg: the game client's login configuration, which the
+// launcher writes into the install directory before each launch.
+#pragma once
+
+#include <string>
+
+#include "game_files/model.hpp"
+
+inline constexpr const char* login_config_file_name = "pelrune_login.cfg";
+
+// The three lines the client reads, with no line feed after the last.
+std::string login_config_content(const ServerInfo& server);
