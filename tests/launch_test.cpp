@@ -348,7 +348,7 @@ TEST_F(LaunchFixtureGame, ElevatedStartAsRootRunsTheInstallerInItsFolder) {
 
 TEST_F(LaunchFixtureGame, ElevatedStartThroughAHelperPassesAnArgumentVector) {
   // The stand-in plays the helper and reports the arguments it was given.
-  const fs::path helper = install_game("helper/pkexec", "");
+  const fs::path helper = install_game("helper/pkexec", "exit=126\n");
   const fs::path installer = dir.write("game dir/Pelrune_Setup.exe", "installer");
 
   EXPECT_GT(linux_shell_execute_runas(installer, installer.parent_path(), helper.string()),
@@ -356,6 +356,11 @@ TEST_F(LaunchFixtureGame, ElevatedStartThroughAHelperPassesAnArgumentVector) {
   EXPECT_EQ(report(helper.parent_path()).at("arg"),
             (std::vector<std::string>{helper.string(), "/usr/bin/env", "--chdir=" + installer.parent_path().string(),
                                       "--", installer.string()}));
+  // A dismissed prompt shows only in the helper's exit code.
+  EXPECT_TRUE(eventually([&] {
+    return has_line(console, "Elevation for game installer " + installer.string() +
+                                 " was declined (helper exit code 126)");
+  }));
 
   EXPECT_EQ(linux_shell_execute_runas(installer, installer.parent_path(), (dir.path() / "no-helper").string()), 2);
 }
