@@ -5,6 +5,7 @@
 
 #include "game_files/debug_render.hpp"
 #include "game_files/launch_rules.hpp"
+#include "game_files/path_metadata.hpp"
 #include "game_files/process_spawner.hpp"
 #include "main/commands.hpp"
 #include "main/console.hpp"
@@ -76,11 +77,7 @@ Status launch_exe(const std::string& install_path, const std::string& exe_name) 
   }
 
   const std::filesystem::path path = std::filesystem::path(install_path) / exe_name;
-  std::error_code status_error;
-  const bool found = path.native().find('\0') == std::string::npos &&
-                     std::filesystem::status(path, status_error).type() != std::filesystem::file_type::not_found &&
-                     !status_error;
-  if (!found) return report_launch_failure("Executable not found at: " + path.string());
+  if (!path_metadata_readable(path)) return report_launch_failure("Executable not found at: " + path.string());
 
   // A root path has no parent; an empty parent is the current directory.
   if (!path.has_relative_path()) return fail("Could not determine working directory");
