@@ -1,8 +1,8 @@
 #include "game_files/launch_rules.hpp"
 
+#include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <charconv>
 
 bool is_installer_name(std::string_view exe_name) { return exe_name.ends_with("Setup.exe"); }
 

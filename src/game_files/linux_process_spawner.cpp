@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "game_files/process_spawner.hpp"
@@ -67,17 +66,17 @@ class SpawnAttributes {
   posix_spawnattr_t attributes_;
 };
 
-// Starts argv[0] (looked up in PATH when search_path) with the null device
-// as its standard streams, none of the launcher's other descriptors, an empty
-// signal mask and every signal at its default disposition (a launcher that
-// ignores SIGPIPE must not pass that on).
 struct Started {
   pid_t pid = -1;
   int error = 0;  // errno value when the start failed
 };
 
+// Starts argv[0] (looked up in PATH when search_path) with the null device
+// as its standard streams, none of the launcher's other descriptors, an empty
+// signal mask and every signal at its default disposition (a launcher that
+// ignores SIGPIPE must not pass that on).
 Started spawn_detached_streams(const std::vector<std::string>& arguments,
-                                              const std::filesystem::path& working_directory, bool search_path) {
+                               const std::filesystem::path& working_directory, bool search_path) {
   SpawnFileActions actions;
   int error = posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (error == 0) error = posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -136,15 +135,6 @@ std::variant<ChildProcess, SpawnFailure> spawn_child(const SpawnRequest& request
 
 }  // namespace
 
-bool run_on_own_thread(std::function<void()> work) {
-  try {
-    std::thread(std::move(work)).detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
-}
-
 ShellExecuteResult linux_shell_execute_runas(const std::filesystem::path& file, const std::filesystem::path& directory,
                                              const std::optional<std::string>& helper) {
   auto absolute_file = absolute_path(file);
@@ -165,9 +155,9 @@ ShellExecuteResult linux_shell_execute_runas(const std::filesystem::path& file, 
   // option of env.
   auto absolute_directory = absolute_path(directory.empty() ? std::filesystem::path(".") : directory);
   if (const int* error = std::get_if<int>(&absolute_directory)) return shell_execute_error_for(*error);
-  const std::vector<std::string> arguments = {
-      *helper, "/usr/bin/env", "--chdir=" + std::get<std::filesystem::path>(absolute_directory).string(), "--",
-      file_text};
+  const std::vector<std::string> arguments = {*helper, "/usr/bin/env",
+                                              "--chdir=" + std::get<std::filesystem::path>(absolute_directory).string(),
+                                              "--", file_text};
   const auto started = spawn_detached_streams(arguments, {}, true);
   if (started.error != 0) return shell_execute_error_for(started.error);
   const ChildProcess child{started.pid};
@@ -176,7 +166,8 @@ ShellExecuteResult linux_shell_execute_runas(const std::filesystem::path& file, 
   run_on_own_thread([child, file_text] {
     const auto end = wait_for_child(child);
     const auto* ended = std::get_if<ProcessEnd>(&end);
-    if (ended && ended->exit_code && (*ended->exit_code == helper_dismissed || *ended->exit_code == helper_not_authorised))
+    if (ended && ended->exit_code &&
+        (*ended->exit_code == helper_dismissed || *ended->exit_code == helper_not_authorised))
       print_stderr("Elevation for game installer " + file_text + " was declined (helper exit code " +
                    std::to_string(*ended->exit_code) + ")");
   });

@@ -96,8 +96,8 @@ std::string login_config_content(const ServerInfo& server) {
 }
 
 Status update_server_config(const std::string& install_path, const std::string& server_type) {
-  print_stdout("update_server_config called with install_path: '" + install_path + "', server_type: '" +
-               server_type + "'");
+  print_stdout("update_server_config called with install_path: '" + install_path + "', server_type: '" + server_type +
+               "'");
   const fs::path login_path = fs::path(install_path) / login_config_file_name;
 
   auto config = load_server_config();

@@ -1,6 +1,8 @@
 #include "game_files/process_spawner.hpp"
 
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -23,4 +25,13 @@ ScopedProcessSpawner::ScopedProcessSpawner(ProcessSpawner spawner) {
 ScopedProcessSpawner::~ScopedProcessSpawner() {
   std::lock_guard lock(spawner_mutex);
   spawner_override = std::move(previous_);
+}
+
+bool run_on_own_thread(std::function<void()> work) {
+  try {
+    std::thread(std::move(work)).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
 }
