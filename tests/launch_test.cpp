@@ -17,6 +17,7 @@
 #include "game_files/process_spawner.hpp"
 #include "main/commands.hpp"
 #include "main/console.hpp"
+#include "main/async_runtime.hpp"
 #include "main/crash_sink.hpp"
 #include "temp_dir.hpp"
 
@@ -305,6 +306,28 @@ TEST_F(LaunchFixtureGame, StartsInItsFolderWithNullStreamsAndACleanSignalStateAn
   EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
   EXPECT_THAT(crashes.captures(), IsEmpty());
+}
+
+TEST_F(LaunchFixtureGame, RunningGamesLeaveTheRuntimesWorkersFree) {
+  install_game("Pelrune.exe", "release=release\n");
+  ASSERT_EQ(::mkfifo((dir.path() / "release").c_str(), 0600), 0);
+  // More games than the runtime has workers, all still running.
+  const unsigned games = 2 * std::thread::hardware_concurrency() + 9;
+  for (unsigned i = 0; i < games; ++i) ASSERT_TRUE(launch_exe(dir.path().string(), "Pelrune.exe").ok());
+
+  std::promise<void> ran;
+  spawn_task([&ran] { ran.set_value(); });
+  EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+
+  // Opened for reading and writing, the fifo releases every game, also those
+  // that reach it later.
+  const int release = ::open((dir.path() / "release").c_str(), O_RDWR);
+  EXPECT_TRUE(eventually([&] {
+    const auto lines = console.err();
+    return std::count(lines.begin(), lines.end(), "Process Pelrune.exe exited with status: exit code: 0") ==
+           static_cast<long>(games);
+  }));
+  ::close(release);
 }
 
 TEST_F(LaunchFixtureGame, RelativeInstallPathAndSubfolderGiveTheSubfolderAsWorkingDirectory) {
