@@ -73,6 +73,11 @@ function installScriptedBackend(target, bridge, answers) {
       return null;
     },
     launch_exe: null,
+    // The status card, the settings dialog and the update check ask too.
+    fetch_server_status: JSON.stringify({ status: "online", connected: 12, uptime: 3600 }),
+    debug_read_state: () => JSON.stringify(state),
+    ensure_server_config: null,
+    fetch_launcher_manifest: JSON.stringify({ files: [] }),
   });
   target.__pageCheck = { calls: bridge.calls, releaseDownload };
 }
@@ -134,9 +139,10 @@ async function firstRunSetUpThroughTheWizardThenPlay(browser, url) {
     ["update_server_config", { installPath: "/games/pelrune", serverType: "live" }],
     ["launch_exe", { installPath: "/games/pelrune", exeName: "Pelrune.exe" }],
   ]);
+  const wizardSteps = calls.map(([cmd]) => cmd).filter((cmd) => cmd !== "fetch_server_status");
   assert.deepEqual(
-    calls.slice(0, 5).map(([cmd]) => cmd),
-    ["get_download_state", "select_install_directory", "cancel_verification", "get_download_state", "start_download_for_specific_server"],
+    wizardSteps.slice(wizardSteps.indexOf("select_install_directory"), wizardSteps.indexOf("select_install_directory") + 4),
+    ["select_install_directory", "cancel_verification", "get_download_state", "start_download_for_specific_server"],
   );
   await page.screenshot({ path: screenshotPath });
   assert.deepEqual(problems, []);

@@ -10,7 +10,31 @@ if (!distDir || !screenshotPath) {
 }
 
 const LAUNCHER_BG = "rgb(26, 31, 44)";
-const bridge = { platform: "linux", answers: { "plugin:app|version": "0.1.110", get_download_state: null } };
+const bridge = {
+  platform: "linux",
+  answers: {
+    "plugin:app|version": "0.1.110",
+    get_download_state: null,
+    debug_read_state: "null",
+    fetch_server_status: JSON.stringify({ status: "online", connected: 12, uptime: 3600 }),
+    ensure_server_config: null,
+    fetch_launcher_manifest: JSON.stringify({ files: [] }),
+  },
+};
+
+/**
+ * A screenshot once the page has stopped changing: the status card's start-up requests come and
+ * go, and its dot pulses for ever (animations are shown at rest).
+ */
+async function stillFrame(page) {
+  let previous = await page.screenshot({ animations: "disabled" });
+  for (let attempt = 0; attempt < 20; attempt++) {
+    const next = await page.screenshot({ animations: "disabled" });
+    if (next.equals(previous)) return next;
+    previous = next;
+  }
+  throw new Error("the page kept changing");
+}
 
 const checks = [
   async function dashboardRendersDarkWithNoConsoleError(browser, url) {
@@ -40,9 +64,9 @@ const checks = [
     const { page } = await openLauncherPage(browser, bridge);
     await page.goto(`${url}/`);
     await page.getByText("Launcher Version: 0.1.110").waitFor();
-    const before = await page.screenshot();
+    const before = await stillFrame(page);
     await page.evaluate(() => document.documentElement.classList.remove("dark"));
-    assert.ok(before.equals(await page.screenshot()), "removing the dark class changed the page");
+    assert.ok(before.equals(await stillFrame(page)), "removing the dark class changed the page");
   },
 
   async function smallWindowClipsWithoutScrolling(browser, url) {

@@ -4,9 +4,14 @@ import { deferred, inTurn, never, rejectWith } from "@/test/answers";
 import { installFakeBridge } from "@/test/fakeBridge";
 import { gameCalls as calledCommands, settle } from "@/test/run";
 import { clearToastLog, dismissedToasts, toastTuples } from "@/test/toastLog";
+import { checkLauncherUpdate } from "@/lib/launcherUpdate/checkLauncherUpdate";
 import Dashboard from "./Dashboard";
 
 vi.mock("@/hooks/use-toast", () => import("@/test/toastLog").then((log) => log.mockToastModule()));
+// The status card, the settings dialog and the update check have tests of their own.
+vi.mock("./ServerStatus", () => ({ ServerStatus: () => null }));
+vi.mock("./SettingsModal", () => ({ SettingsModal: () => null }));
+vi.mock("@/lib/launcherUpdate/checkLauncherUpdate", () => ({ checkLauncherUpdate: vi.fn(async () => {}) }));
 
 const PATH = "/games/pelrune";
 const INSTALL = { install_path: PATH, server_type: "test", complete: true };
@@ -483,5 +488,14 @@ describe("footer", () => {
     render(<Dashboard />);
     expect(screen.getByText("Launcher Version: Loading...")).toBeTruthy();
     expect(await screen.findByText(text)).toBeTruthy();
+  });
+});
+
+describe("launcher update check", () => {
+  it("starts once when the dashboard mounts", async () => {
+    vi.mocked(checkLauncherUpdate).mockClear();
+    const view = await renderDashboard({});
+    view.rerender(<Dashboard />);
+    expect(checkLauncherUpdate).toHaveBeenCalledTimes(1);
   });
 });

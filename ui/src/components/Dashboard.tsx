@@ -1,11 +1,13 @@
 import { useEffect, useState } from "react";
 import { getVersion } from "@/lib/bridge";
+import { checkLauncherUpdate } from "@/lib/launcherUpdate/checkLauncherUpdate";
 import { NEWS } from "@/data/news";
 import { cardProgress } from "./dashboard/launcherState";
 import { useLauncher } from "./dashboard/useLauncher";
 import { GameCard } from "./GameCard";
 import { Header } from "./Header";
 import { NewsPanel } from "./NewsPanel";
+import { ServerStatus } from "./ServerStatus";
 import { SetupModal } from "./SetupModal";
 
 const GAME_TITLE = "Quellmar Vostrand 2";
@@ -20,6 +22,10 @@ const GAME_DESCRIPTION = `Quellmar Vostrand 2 is a Founders-Era Ruleset, Corvane
 export default function Dashboard() {
   const [launcherVersion, setLauncherVersion] = useState("");
   const [setupOpen, setSetupOpen] = useState(false);
+
+  useEffect(() => {
+    void checkLauncherUpdate();
+  }, []);
 
   useEffect(() => {
     getVersion().then(setLauncherVersion, (error: unknown) => {
@@ -54,8 +60,7 @@ export default function Dashboard() {
           onPlay={launcher.play}
         />
         <div className="mt-6 grid grid-cols-1 gap-6 md:grid-cols-3">
-          {/* The server status card's place. */}
-          <div />
+          <ServerStatus />
           <div className="md:col-span-2">
             <NewsPanel news={NEWS} />
           </div>

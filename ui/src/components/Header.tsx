@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { Bell, Settings, User } from "lucide-react";
 import { Button } from "@/components/ui/button";
-import { SettingsPlaceholder } from "./SettingsPlaceholder";
+import { SettingsModal } from "./SettingsModal";
 
 const iconButton = "text-gray-300 hover:bg-white/10 hover:text-white";
 const iconSize = { width: 20, height: 20 };
@@ -30,7 +30,7 @@ export function Header() {
           <User style={iconSize} />
         </Button>
       </div>
-      <SettingsPlaceholder openModal={settingsOpen} onOpenChange={setSettingsOpen} />
+      <SettingsModal openModal={settingsOpen} onOpenChange={setSettingsOpen} />
     </header>
   );
 }

@@ -1,0 +1,180 @@
+// The status card, the settings dialog, the diagnostics window and the update toast in a real
+// engine, over a fake back end that behaves like the real one.
+// Usage: node e2e/settings-page-check.mjs DIST_DIR
+import assert from "node:assert/strict";
+import { installFakeBridge } from "../src/test/fakeBridge.js";
+import { launchChromium, serveDist } from "./harness.mjs";
+
+const [distDir] = process.argv.slice(2);
+if (!distDir) {
+  console.error("usage: settings-page-check.mjs DIST_DIR");
+  process.exit(2);
+}
+
+const INSTALLED = { install_path: "/games/pelrune", server_type: "live", complete: true };
+
+/**
+ * Runs in the page. The test server lacks one file until it is downloaded; the live server is
+ * offline, the test server online.
+ * @param {any} target @param {any} bridge @param {Record<string, unknown>} answers
+ * @param {{ state: any, report: string, launcherManifest: string }} scenario
+ */
+function installScriptedBackend(target, bridge, answers, scenario) {
+  let state = scenario.state;
+  /** @type {Record<string, Set<string>>} */
+  const missing = { test: new Set(["data/test-only.pak"]) };
+  Object.assign(answers, {
+    "plugin:app|version": "0.1.110",
+    get_download_state: () => state,
+    debug_read_state: () => JSON.stringify(state),
+    cancel_verification: null,
+    ensure_server_config: null,
+    fetch_launcher_manifest: scenario.launcherManifest,
+    open_url_in_browser: null,
+    debug_manifest_access: scenario.report,
+    /** @param {{ serverType: string }} args */
+    fetch_server_status: ({ serverType }) =>
+      JSON.stringify(serverType === "test" ? { status: "online", connected: 420, uptime: 7260 } : { status: "offline" }),
+    /** @param {{ installPath: string, serverType: string }} args */
+    update_server_config({ installPath, serverType }) {
+      state = { ...state, install_path: installPath, server_type: serverType };
+      return null;
+    },
+    /** @param {{ serverType: string }} args */
+    verify_files_for_specific_server: ({ serverType }) => [...(missing[serverType] ?? [])],
+    /** @param {{ files: string[] | null, serverType: string }} args */
+    start_download_for_specific_server({ files, serverType }) {
+      for (const file of files ?? []) missing[serverType]?.delete(file);
+      return null;
+    },
+  });
+  target.__pageCheck = { calls: bridge.calls };
+}
+
+async function openScriptedPage(browser, url, scenario) {
+  const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
+  page.setDefaultTimeout(60_000);
+  const problems = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.push(`console error: ${message.text()}`);
+  });
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  await page.addInitScript({
+    content: `(() => {
+      const answers = {};
+      const bridge = (${installFakeBridge})(window, { platform: "linux", answers });
+      (${installScriptedBackend})(window, bridge, answers, ${JSON.stringify(scenario)});
+    })();`,
+  });
+  await page.goto(`${url}/`);
+  return { page, problems };
+}
+
+const commandsCalled = (page) =>
+  page.evaluate(() => window.__pageCheck.calls.map(({ cmd, args }) => [cmd, args]));
+
+async function openSettings(page) {
+  await page.locator("header").getByRole("button", { name: "Settings" }).click();
+  await page.locator("#server").waitFor();
+}
+
+const quietScenario = { state: INSTALLED, report: "", launcherManifest: JSON.stringify({ files: [] }) };
+
+const checks = [
+  async function switchingToTestVerifiesDownloadsAndShowsItsStatus(browser, url) {
+    const { page, problems } = await openScriptedPage(browser, url, quietScenario);
+    await page.getByRole("heading", { name: "Live Server: Offline" }).waitFor();
+    await openSettings(page);
+    await page.locator("#server").selectOption("test");
+
+    await page.getByRole("heading", { name: "Test Server: Online" }).waitFor();
+    await page.getByText("420 Players Online").waitFor();
+    // The toast kit also announces the text to screen readers: two nodes.
+    await page.getByText("Successfully switched to test server and downloaded required files.").first().waitFor();
+
+    const switching = (await commandsCalled(page)).filter(([cmd, args]) =>
+      ["update_server_config", "cancel_verification", "start_download_for_specific_server"].includes(cmd) ||
+      (cmd === "verify_files_for_specific_server" && args.serverType === "test"));
+    assert.deepEqual(switching.slice(0, 4), [
+      ["update_server_config", { installPath: "/games/pelrune", serverType: "test" }],
+      ["verify_files_for_specific_server", { installPath: null, serverType: "test" }],
+      ["cancel_verification", {}],
+      ["start_download_for_specific_server", { installPath: "/games/pelrune", files: ["data/test-only.pak"], serverType: "test" }],
+    ]);
+    assert.deepEqual(problems, []);
+  },
+
+  async function aHostileReportShowsItsMarkupAsText(browser, url) {
+    const report =
+      "MANIFEST ACCESS DIAGNOSTIC REPORT\nServer Type: live\nHTTP Status: 502 Bad Gateway\n\n" +
+      "ERROR: The server did not answer with a manifest.\n" +
+      `Response preview: <script>window.__injected = "script"</script><img src=x onerror="window.__injected = 'img'">`;
+    const { page, problems } = await openScriptedPage(browser, url, { ...quietScenario, report });
+    await openSettings(page);
+    const [popup] = await Promise.all([
+      page.waitForEvent("popup"),
+      page.getByRole("button", { name: "Test Manifest Access" }).click(),
+    ]);
+    await popup.waitForLoadState();
+
+    const shown = await popup.evaluate(() => ({
+      title: document.title,
+      text: document.body.textContent,
+      elements: [...document.body.querySelectorAll("*")].map((element) => element.tagName),
+      injected: window.__injected ?? null,
+      errorColour: getComputedStyle(document.querySelector(".error")).color,
+      whiteSpace: getComputedStyle(document.body).whiteSpace,
+    }));
+    assert.deepEqual(shown, {
+      title: "Manifest Diagnostics Report",
+      text: report,
+      elements: ["SPAN"],
+      injected: null,
+      errorColour: "rgb(248, 113, 113)",
+      whiteSpace: "pre-wrap",
+    });
+    assert.equal(await page.evaluate(() => window.__injected ?? null), null);
+    assert.deepEqual(problems, []);
+  },
+
+  async function theUpdateToastOpensTheJoinedUrl(browser, url) {
+    const launcherManifest = JSON.stringify({
+      baseUrl: "http://127.0.0.1:9/launcher/",
+      files: [
+        { path: "PelruneLauncher_0.1.111_x64-setup.exe" },
+        { path: "pelrune-launcher-0.1.111.AppImage" },
+        { path: "notes.txt" },
+      ],
+    });
+    // A first run: no install, so no start-up notice competes for the one toast.
+    const { page, problems } = await openScriptedPage(browser, url, { ...quietScenario, state: null, launcherManifest });
+    await page.getByText("New Launcher Version Available").first().waitFor();
+    assert.equal(await page.locator("strong").textContent(), "0.1.111");
+    await page.getByRole("button", { name: "Download here" }).click();
+    await page.waitForFunction(() => window.__pageCheck.calls.some(({ cmd }) => cmd === "open_url_in_browser"));
+
+    const opened = (await commandsCalled(page)).filter(([cmd]) => cmd === "open_url_in_browser");
+    assert.deepEqual(opened, [["open_url_in_browser", { url: "http://127.0.0.1:9/launcher/pelrune-launcher-0.1.111.AppImage" }]]);
+    assert.deepEqual(problems, []);
+  },
+];
+
+const server = await serveDist(distDir);
+const browser = await launchChromium();
+let failed = 0;
+try {
+  for (const check of checks) {
+    try {
+      await check(browser, server.url);
+      console.log(`ok   ${check.name}`);
+    } catch (error) {
+      failed++;
+      console.log(`FAIL ${check.name}\n${error.stack ?? error}`);
+    }
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
+console.log(`${checks.length - failed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
