@@ -6,7 +6,5 @@ namespace {
 Failure not_built(const char* name) { return fail(std::string("Command ") + name + " is not built yet"); }
 }  // namespace
 
-Status open_url_in_browser(const std::string&) { return not_built("open_url_in_browser"); }
 Status start_download(const Window&, const std::string&, const std::optional<FileList>&, const std::optional<std::string>&) { return not_built("start_download"); }
 Status start_download_for_specific_server(const Window&, const std::string&, const std::optional<FileList>&, const std::string&) { return not_built("start_download_for_specific_server"); }
-Result<std::optional<std::string>> select_install_directory(const AppHandle&) { return not_built("select_install_directory"); }

@@ -1,0 +1,76 @@
+#include "main/startup.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "main/console.hpp"
+#include "main/crash_sink.hpp"
+#include "utils/os_error.hpp"
+
+namespace {
+
+constexpr std::size_t context_thread_stack = 8 * 1024 * 1024;
+
+struct ContextBuild {
+  const std::function<AppContext()>* build;
+  std::optional<AppContext> context;
+};
+
+void* build_context_thread(void* data) {
+  auto* job = static_cast<ContextBuild*>(data);
+  try {
+    job->context.emplace((*job->build)());
+  } catch (const std::exception& e) {
+    capture_crash_message(std::string("Application panic: ") + e.what(), CrashLevel::fatal);
+  } catch (...) {
+    capture_crash_message("Application panic: unknown exception while building the application context",
+                          CrashLevel::fatal);
+  }
+  return nullptr;
+}
+
+// Builds the context on a thread with an 8 MiB stack and waits for it.
+std::optional<AppContext> build_context_on_own_thread(const std::function<AppContext()>& build) {
+  ContextBuild job{&build, std::nullopt};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, context_thread_stack);
+  pthread_t thread;
+  const int error = pthread_create(&thread, &attributes, build_context_thread, &job);
+  pthread_attr_destroy(&attributes);
+  if (error != 0) {
+    capture_crash_message("Application panic: unable to create thread with 8MiB stack: " + os_error_text(error),
+                          CrashLevel::fatal);
+    return std::nullopt;
+  }
+  pthread_setname_np(thread, "app-context");
+  pthread_join(thread, nullptr);
+  return std::move(job.context);
+}
+
+}  // namespace
+
+int run_launcher(CommandHandler commands, const StartupSeams& seams) {
+  add_crash_breadcrumb(std::nullopt, "Application started");
+
+  std::optional<AppContext> context = build_context_on_own_thread(seams.build_context);
+  if (!context) {
+    print_stderr("error: the generated application context panicked during creation");
+    return 101;
+  }
+  Status ran = run_application(*context, std::move(commands), seams.on_open);
+  if (!ran) {
+    print_stderr("error while running the launcher application: " + ran.error());
+    return 1;
+  }
+  return 0;
+}
+
+void exit_now(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(code);
+}

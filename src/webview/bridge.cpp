@@ -1,0 +1,228 @@
+#include "webview/bridge.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <random>
+
+#include "main/console.hpp"
+#include "utils/json_string.hpp"
+#include "webview/bridge_script.hpp"
+
+namespace {
+
+constexpr std::string_view channel_name = "launcher_ipc";
+using json = nlohmann::json;
+
+std::string random_token() {
+  std::random_device device;
+  std::string token;
+  static constexpr char digits[] = "0123456789abcdef";
+  for (int i = 0; i < 32; ++i) token += digits[device() % 16];
+  return token;
+}
+
+std::string error_json(std::string_view text) { return json_string(text); }
+
+// Delivers one JSON value to a page callback. The value travels as a JSON
+// string literal that the page parses, so no answer text ever becomes code.
+std::string callback_script(std::uint32_t id, std::string_view value_json) {
+  std::string script = "window.";
+  script += bridge_global;
+  script += ".runCallback(";
+  script += std::to_string(id);
+  script += ", JSON.parse(";
+  append_json_string(script, value_json);
+  script += "));";
+  return script;
+}
+
+bool is_u32(const json& value) {
+  return value.is_number_unsigned() && value.get<std::uint64_t>() <= UINT32_MAX;
+}
+
+}  // namespace
+
+bool is_valid_event_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name)
+    if (!std::isalnum(c) && c != '-' && c != '/' && c != ':' && c != '_') return false;
+  return true;
+}
+
+struct Bridge::State : std::enable_shared_from_this<Bridge::State> {
+  Webview* webview;
+  Webview::Dispatcher dispatch;
+  BridgeOptions options;
+  std::string token = random_token();
+
+  struct Listener {
+    std::string event;
+    std::uint32_t handler;
+    bool takes_this_window;
+  };
+  std::map<std::uint32_t, Listener> listeners;  // by event id; main thread only
+  std::uint32_t next_event_id = 1;
+
+  // From any thread: runs the page callback `id` with `value_json`.
+  void deliver(std::uint32_t id, std::string value_json) {
+    dispatch([weak = weak_from_this(), id, value = std::move(value_json)] {
+      if (auto self = weak.lock()) self->webview->evaluate(callback_script(id, value));
+    });
+  }
+
+  // From any thread: one event to every listener that takes this window.
+  void emit(std::string event, std::string payload_json) {
+    if (!is_valid_event_name(event)) return;
+    dispatch([weak = weak_from_this(), event = std::move(event), payload = std::move(payload_json)] {
+      auto self = weak.lock();
+      if (!self) return;
+      for (const auto& [id, listener] : self->listeners) {
+        if (listener.event != event || !listener.takes_this_window) continue;
+        std::string delivered = "{\"event\":";
+        append_json_string(delivered, event);
+        delivered += ",\"payload\":" + payload + ",\"id\":" + std::to_string(id) + "}";
+        self->webview->evaluate(callback_script(listener.handler, delivered));
+      }
+    });
+  }
+
+  Window window_handle() {
+    return Window{[weak = weak_from_this()](std::string_view event, std::string payload) {
+      if (auto self = weak.lock()) self->emit(std::string(event), std::move(payload));
+    }};
+  }
+
+  void handle_message(const std::string& text, const std::string& page_uri);
+  CommandReply run_framework_command(const std::string& name, const json& args);
+};
+
+namespace {
+
+// One call from the page. It is answered exactly once: by the first reply,
+// or, when every copy of the reply handle is dropped unanswered, with an error.
+class PendingCall {
+ public:
+  PendingCall(std::string name, std::weak_ptr<Bridge::State> bridge, std::uint32_t on_result, std::uint32_t on_error)
+      : name_(std::move(name)), bridge_(std::move(bridge)), on_result_(on_result), on_error_(on_error) {}
+  PendingCall(const PendingCall&) = delete;
+  PendingCall& operator=(const PendingCall&) = delete;
+  ~PendingCall() {
+    if (!answered_.exchange(true)) send(on_error_, error_json("Command " + name_ + " ended without an answer"));
+  }
+
+  void answer(CommandReply reply) {
+    if (answered_.exchange(true)) return;
+    // The page parses what it gets; text that does not parse would leave the call unanswered.
+    if (!json::accept(reply.json)) {
+      send(on_error_, error_json("Command " + name_ + " answered with malformed JSON"));
+      return;
+    }
+    send(reply.ok ? on_result_ : on_error_, std::move(reply.json));
+  }
+
+ private:
+  void send(std::uint32_t id, std::string value_json) {
+    if (auto bridge = bridge_.lock()) bridge->deliver(id, std::move(value_json));
+  }
+
+  std::string name_;
+  std::weak_ptr<Bridge::State> bridge_;
+  std::uint32_t on_result_;
+  std::uint32_t on_error_;
+  std::atomic<bool> answered_{false};
+};
+
+}  // namespace
+
+void Bridge::State::handle_message(const std::string& text, const std::string& page_uri) {
+  json message = json::parse(text, nullptr, false);
+  if (!message.is_object() || message.value("token", json()) != token || !message.value("cmd", json()).is_string() ||
+      !is_u32(message.value("callback", json())) || !is_u32(message.value("error", json()))) {
+    print_stderr("bridge: ignored a message that is not a call of the page's bridge");
+    return;
+  }
+  const std::string name = message["cmd"].get<std::string>();
+  auto call = std::make_shared<PendingCall>(name, weak_from_this(), message["callback"].get<std::uint32_t>(),
+                                            message["error"].get<std::uint32_t>());
+  const PageOrigin origin{page_uri.starts_with(options.local_scheme + "://"), page_uri};
+  try {
+    if (name.starts_with("plugin:")) {
+      if (Status allowed = options.check_access(name, options.label, origin); !allowed) {
+        call->answer({false, error_json(allowed.error())});
+        return;
+      }
+      call->answer(run_framework_command(name, message.value("payload", json::object())));
+      return;
+    }
+    // Program commands are not in the access tables; only our own pages reach them.
+    if (!origin.local) {
+      call->answer({false, error_json("Command " + name + " not allowed by ACL")});
+      return;
+    }
+    CommandArguments arguments;
+    if (const json& raw = message.value("raw", json()); raw.is_array()) {
+      RawBytes bytes;
+      for (const auto& byte : raw) bytes.bytes.push_back(byte.get<std::uint8_t>());
+      arguments = std::move(bytes);
+    } else {
+      arguments = message.value("payload", json::object()).dump();
+    }
+    Window window = window_handle();
+    CommandRequest request{name, std::move(arguments), std::move(window), options.app,
+                           [call](CommandReply reply) { call->answer(std::move(reply)); }};
+    if (!options.run_command(std::move(request))) call->answer({false, error_json("Command " + name + " not found")});
+  } catch (const std::exception& e) {
+    call->answer({false, error_json("Command " + name + " failed: " + e.what())});
+  }
+}
+
+CommandReply Bridge::State::run_framework_command(const std::string& name, const json& args) {
+  auto invalid = [&](std::string_view reason) {
+    return CommandReply{false, error_json("invalid args for command " + name + ": " + std::string(reason))};
+  };
+  if (name == "plugin:app|version") return {true, json_string(options.app_version)};
+  if (name == "plugin:event|listen") {
+    if (!args.is_object() || !args.value("event", json()).is_string()) return invalid("missing required key event");
+    if (!is_u32(args.value("handler", json()))) return invalid("missing required key handler");
+    const auto event = args["event"].get<std::string>();
+    if (!is_valid_event_name(event)) return invalid("malformed event name");
+    // A target takes this window when it names any window or this one.
+    const json target = args.value("target", json{{"kind", "Any"}});
+    const bool takes_this_window =
+        target.value("kind", json()) == "Any" || target.value("label", json()) == json(options.label);
+    const std::uint32_t id = next_event_id++;
+    listeners[id] = Listener{event, args["handler"].get<std::uint32_t>(), takes_this_window};
+    return {true, std::to_string(id)};
+  }
+  if (name == "plugin:event|unlisten") {
+    if (!args.is_object() || !args.value("event", json()).is_string()) return invalid("missing required key event");
+    if (!is_u32(args.value("eventId", json()))) return invalid("missing required key eventId");
+    auto it = listeners.find(args["eventId"].get<std::uint32_t>());
+    if (it != listeners.end() && it->second.event == args["event"].get<std::string>()) listeners.erase(it);
+    return {true, "null"};
+  }
+  return {false, error_json("Command " + name + " not found")};
+}
+
+Bridge::Bridge(Webview& webview, BridgeOptions options) : state_(std::make_shared<State>()) {
+  state_->webview = &webview;
+  state_->dispatch = webview.dispatcher();
+  state_->options = std::move(options);
+  webview.add_document_start_script(bridge_script(channel_name, state_->token, state_->options.platform));
+  webview.bind(std::string(channel_name), [weak = std::weak_ptr<State>(state_)](std::string text, std::string uri) {
+    if (auto state = weak.lock()) state->handle_message(text, uri);
+  });
+  // A new page starts with no subscriptions; stale handler ids would be unknown to it.
+  webview.on_page_committed([weak = std::weak_ptr<State>(state_)](const std::string&) {
+    if (auto state = weak.lock()) state->listeners.clear();
+  });
+}
+
+Bridge::~Bridge() = default;
+
+Window Bridge::window_handle() { return state_->window_handle(); }
+
+void Bridge::emit(std::string_view event, std::string payload_json) {
+  state_->emit(std::string(event), std::move(payload_json));
+}

@@ -1,0 +1,58 @@
+// The IPC bridge of the main window: the page's `invoke` calls arrive on one
+// message channel and are answered, exactly once each, by calling back into
+// the page; events sent to the window reach the page's listeners in send
+// order, from any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "main/command_request.hpp"
+#include "utils/result.hpp"
+#include "webview/page_origin.hpp"
+#include "webview/webview.hpp"
+
+// Answers whether a framework command ("plugin:X|Y") may run for this window
+// label and page origin; the error is the refusal text.
+using AccessCheck = std::function<Status(std::string_view command, std::string_view window_label,
+                                         const PageOrigin& origin)>;
+// Runs a program command; false when no command has that name.
+using CommandHandler = std::function<bool(CommandRequest request)>;
+
+struct BridgeOptions {
+  std::string label;         // the window's label, "main"
+  std::string local_scheme;  // pages on this scheme are our own
+  std::string app_version;   // the answer of "plugin:app|version"
+  std::string platform;      // the OS name the page reads
+  AccessCheck check_access;
+  CommandHandler run_command;
+  AppHandle app;
+};
+
+class Bridge {
+ public:
+  // Installs the page globals and the channel on `webview`, which must
+  // outlive the bridge.
+  Bridge(Webview& webview, BridgeOptions options);
+  ~Bridge();
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+  // From any thread: sends an event with a JSON payload to every listener of
+  // that name whose target takes this window. Malformed names are dropped.
+  void emit(std::string_view event, std::string payload_json);
+  // The handle that commands use to send events to this window.
+  Window window_handle();
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+// Event names the page may listen to: letters, digits, "-", "/", ":" and "_".
+bool is_valid_event_name(std::string_view name);

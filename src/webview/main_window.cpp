@@ -1,0 +1,98 @@
+#include "webview/main_window.hpp"
+
+#include <gtk/gtk.h>
+
+#include "main/default_handler.hpp"
+#include "webview/folder_picker.hpp"
+
+namespace {
+
+bool is_own_page(std::string_view uri) {
+  return uri.starts_with(app_origin) && (uri.size() == app_origin.size() || uri[app_origin.size()] == '/');
+}
+
+bool has_scheme(std::string_view uri, std::initializer_list<std::string_view> schemes) {
+  for (auto scheme : schemes)
+    if (uri.size() > scheme.size() && uri.starts_with(scheme) && uri[scheme.size()] == ':') return true;
+  return false;
+}
+
+// The main window shows only our own pages, so the bridge never serves
+// another origin. Web links leave for the browser instead; window.open with
+// no address makes the diagnostics report's window.
+bool allow_navigation(std::string_view uri, NavigationKind kind) {
+  if (is_own_page(uri)) return true;
+  if (kind == NavigationKind::new_window) {
+    if (uri.empty() || uri == "about:blank") return true;
+    if (has_scheme(uri, {"http", "https", "mailto", "tel"})) (void)launch_default_handler(std::string(uri));
+    return false;
+  }
+  if (has_scheme(uri, {"http", "https"})) (void)launch_default_handler(std::string(uri));
+  return false;
+}
+
+SchemeReply serve_embedded(const EmbeddedAssets& assets, std::string_view path) {
+  auto served = assets.serve(path);
+  if (!served) {
+    const std::string& error = served.error();
+    return SchemeReply{error.starts_with("asset not found") ? 404 : 400, "text/plain",
+                       std::vector<std::uint8_t>(error.begin(), error.end())};
+  }
+  return SchemeReply{200, served.value().mime, std::move(served.value().bytes)};
+}
+
+std::string start_uri(const std::string& url) {
+  // The start page is the origin's root, so the page sees the path "/".
+  return std::string(app_origin) + "/" + (url == "index.html" ? "" : url);
+}
+
+}  // namespace
+
+std::string_view platform_name() {
+#if defined(__linux__)
+  return "linux";
+#else
+#error "the launcher window is built for Linux"
+#endif
+}
+
+MainWindow::MainWindow(const AppContext& context, CommandHandler commands, const MainWindowOptions& options)
+    : context_(context) {
+  const WindowConfig& config = context.config.windows.front();
+  webview_ = std::make_unique<Webview>(WebviewOptions{config.title, static_cast<int>(config.width),
+                                                      static_cast<int>(config.height), config.resizable,
+                                                      config.devtools, context.icon, options.website_data_dir,
+                                                      options.console_to_stdout});
+  webview_->serve_scheme(std::string(app_scheme),
+                         [&assets = context.assets](std::string_view path) { return serve_embedded(assets, path); });
+  webview_->set_navigation_policy(allow_navigation);
+
+  AppHandle app{[dispatch = webview_->dispatcher(), window = webview_->window()](FolderPickedCallback on_picked) {
+    // Dropped unrun once the window is gone, which ends the caller's wait.
+    dispatch([window, on_picked = std::move(on_picked)]() mutable { show_folder_picker(window, std::move(on_picked)); });
+  }};
+  bridge_ = std::make_unique<Bridge>(
+      *webview_, BridgeOptions{config.label, std::string(app_scheme), context.config.version,
+                               std::string(platform_name()),
+                               [&access = context.access](std::string_view command, std::string_view label,
+                                                          const PageOrigin& origin) {
+                                 return access.check(command, label, origin);
+                               },
+                               std::move(commands), std::move(app)});
+}
+
+void MainWindow::open() { webview_->navigate(start_uri(context_.config.windows.front().url)); }
+
+Status run_application(const AppContext& context, CommandHandler commands,
+                       const std::function<void(MainWindow&)>& on_open) {
+  if (!gtk_init_check(nullptr, nullptr)) return fail("GTK could not be initialised (no display?)");
+  char* data_dir = g_build_filename(g_get_user_data_dir(), context.config.identifier.c_str(), nullptr);
+  MainWindowOptions options{data_dir, false};
+  g_free(data_dir);
+
+  MainWindow window(context, std::move(commands), options);
+  window.open();
+  if (on_open) on_open(window);
+  window.webview().run();
+  return success();
+}

@@ -1,0 +1,94 @@
+// A small desktop webview: one native window hosting the embedded browser
+// engine. The core offers what the launcher needs of it: serve a URI scheme,
+// bind a message channel, inject a script at document start, evaluate script,
+// and hand work to the UI thread. The GTK backend is webview_gtk.cpp.
+//
+// Every method except dispatch() must be called on the main (GTK) thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct _GtkWindow GtkWindow;
+typedef struct _WebKitWebView WebKitWebView;
+
+// Raw pixels: 4 bytes a pixel (red, green, blue, alpha), rows top to bottom.
+struct WindowIcon {
+  std::span<const std::uint8_t> rgba;
+  int width;
+  int height;
+};
+
+struct WebviewOptions {
+  std::string title;
+  int width = 800;
+  int height = 600;
+  bool resizable = true;
+  bool devtools = false;
+  std::optional<WindowIcon> icon;
+  std::string website_data_dir;  // empty: nothing is kept between runs
+  bool console_to_stdout = false;  // the page's console lines, for checks
+};
+
+struct SchemeReply {
+  int status = 200;
+  std::string_view mime;
+  std::vector<std::uint8_t> body;
+};
+// Answers one request of the served scheme by its (still percent-encoded) path.
+using SchemeHandler = std::function<SchemeReply(std::string_view path)>;
+
+// A message the page posted on a bound channel: its JSON text, and the URI
+// that the top frame showed when it arrived.
+using ChannelHandler = std::function<void(std::string json, std::string page_uri)>;
+
+enum class NavigationKind { main_frame, new_window };
+// Decides a navigation before it happens: true lets it go on.
+using NavigationPolicy = std::function<bool(std::string_view uri, NavigationKind kind)>;
+
+class Webview {
+ public:
+  explicit Webview(const WebviewOptions& options);  // needs GTK initialised
+  ~Webview();
+  Webview(const Webview&) = delete;
+  Webview& operator=(const Webview&) = delete;
+
+  // Serves `scheme` as a secure, CORS-enabled origin of its own.
+  void serve_scheme(const std::string& scheme, SchemeHandler handler);
+  // `window.webkit.messageHandlers.<channel>.postMessage(value)` reaches `handler`.
+  void bind(const std::string& channel, ChannelHandler handler);
+  // Runs `source` in the top frame of every page before the page's own scripts.
+  void add_document_start_script(const std::string& source);
+  void set_navigation_policy(NavigationPolicy policy);
+  // Called when the top frame commits to a new page.
+  void on_page_committed(std::function<void(const std::string& uri)> callback);
+
+  void evaluate(const std::string& script);
+  // From any thread: runs `task` on the main thread, in posting order. Tasks
+  // posted after the window is gone are dropped unrun.
+  void dispatch(std::function<void()> task);
+  // The same, as a handle that stays safe to call after the webview is gone.
+  using Dispatcher = std::function<void(std::function<void()> task)>;
+  Dispatcher dispatcher() const;
+
+  void navigate(const std::string& uri);
+  void show();
+  // Runs the event loop until the window is closed.
+  void run();
+  void close();
+
+  std::string uri() const;
+  GtkWindow* window() const;
+  WebKitWebView* view() const;
+
+  struct Backend;
+
+ private:
+  std::unique_ptr<Backend> backend_;
+};

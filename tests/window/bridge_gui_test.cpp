@@ -1,0 +1,165 @@
+// The bridge in a real engine: calls, answers, events and the page's globals.
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <thread>
+
+#include "utils/json_string.hpp"
+#include "window_harness.hpp"
+
+namespace {
+
+// The program's commands as the tests need them.
+bool fake_commands(CommandRequest request) {
+  const std::string* args = std::get_if<std::string>(&request.arguments);
+  if (request.name == "echo") {
+    request.reply({true, args ? *args : "null"});
+  } else if (request.name == "echo_later") {
+    std::string payload = args ? *args : "null";
+    std::thread([request = std::move(request), payload] { request.reply({true, payload}); }).detach();
+  } else if (request.name == "garbled") {
+    request.reply({true, "{not json"});
+  } else if (request.name == "fail") {
+    request.reply({false, json_string("it failed on purpose")});
+  } else if (request.name == "throws") {
+    throw std::runtime_error("boom");
+  } else if (request.name == "drop") {
+    // Returns without answering: the bridge still answers once.
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string invoke_script(std::string_view command, std::string_view args_json) {
+  return "try { return { ok: await window.__LAUNCHER_IPC__.invoke(" + json_string(command) + ", " +
+         std::string(args_json) + ") }; } catch (e) { return { rejected: e }; }";
+}
+
+class BridgeTest : public testing::Test {
+ protected:
+  TestWindow window{fake_commands};
+};
+
+TEST_F(BridgeTest, WindowMainIsFixedAt1200By900WithTitleAndOpaqueIcon) {
+  GtkWindow* gtk_window = window.main().webview().window();
+  ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(gtk_window)); }));
+  int width = 0, height = 0;
+  gtk_window_get_size(gtk_window, &width, &height);
+  EXPECT_EQ(width, 1200);
+  EXPECT_EQ(height, 900);
+  EXPECT_FALSE(gtk_window_get_resizable(gtk_window));
+  EXPECT_STREQ(gtk_window_get_title(gtk_window), "tarvolin-launcher");
+
+  GdkPixbuf* icon = gtk_window_get_icon(gtk_window);
+  ASSERT_NE(icon, nullptr);
+  ASSERT_EQ(gdk_pixbuf_get_width(icon), 256);
+  ASSERT_EQ(gdk_pixbuf_get_height(icon), 256);
+  ASSERT_TRUE(gdk_pixbuf_get_has_alpha(icon));
+  const guchar* pixels = gdk_pixbuf_read_pixels(icon);
+  const int stride = gdk_pixbuf_get_rowstride(icon);
+  int transparent = 0;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) transparent += pixels[y * stride + x * 4 + 3] != 255;
+  EXPECT_EQ(transparent, 0);
+}
+
+TEST_F(BridgeTest, PageLoadsModuleScriptStylesheetDynamicImportAndImage) {
+  const std::string probe = R"JS(
+      while (window.chunkValue === undefined) await new Promise((r) => setTimeout(r, 10));
+      const art = document.getElementById("art");
+      if (!art.complete) await new Promise((r) => { art.onload = r; art.onerror = r; });
+      return { main: window.mainLoaded, chunk: window.chunkValue,
+               background: getComputedStyle(document.body).backgroundColor, artWidth: art.naturalWidth,
+               path: location.pathname };)JS";
+  EXPECT_EQ(window.js(probe),
+            same_json(R"X({"main":true,"chunk":"chunk sees shared","background":"rgb(1, 2, 3)","artWidth":3,"path":"/"})X"));
+}
+
+TEST_F(BridgeTest, PageGlobalsExistBeforePageScripts) {
+  EXPECT_EQ(window.js("return { platform: window.__LAUNCHER_OS__.platform, "
+                      "invoke: typeof window.__LAUNCHER_IPC__.invoke, "
+                      "transform: typeof window.__LAUNCHER_IPC__.transformCallback(() => {}) };"),
+            same_json(R"({"platform":"linux","invoke":"function","transform":"number"})"));
+}
+
+struct CallCase {
+  std::string command;
+  std::string args;
+  std::string answer;
+};
+
+TEST_F(BridgeTest, EveryCallIsAnsweredOnceWithItsResultOrError) {
+  const CallCase cases[] = {
+      {"echo", R"({"installPath":"/games/pelrune"})", R"({"ok":{"installPath":"/games/pelrune"}})"},
+      {"echo", "undefined", R"({"ok":{}})"},
+      {"echo_later", R"([1,2])", R"({"ok":[1,2]})"},
+      {"fail", "{}", R"({"rejected":"it failed on purpose"})"},
+      {"x", "{}", R"({"rejected":"Command x not found"})"},
+      {"throws", "{}", R"({"rejected":"Command throws failed: boom"})"},
+      {"drop", "{}", R"({"rejected":"Command drop ended without an answer"})"},
+      {"garbled", "{}", R"({"rejected":"Command garbled answered with malformed JSON"})"},
+      {"plugin:app|version", "{}", R"({"ok":"0.1.110"})"},
+      {"plugin:dialog|message", "{}", R"({"rejected":"Command plugin:dialog|message not allowed by ACL"})"},
+      {"plugin:window|internal_toggle_maximize", "{}",
+       R"({"rejected":"Command plugin:window|internal_toggle_maximize not found"})"},
+      {"plugin:event|listen", R"({"event":"bad name!","handler":7})",
+       R"({"rejected":"invalid args for command plugin:event|listen: malformed event name"})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(window.js(invoke_script(c.command, c.args)), same_json(c.answer)) << c.command;
+}
+
+TEST_F(BridgeTest, EventsFromAWorkerArriveInOrderAndStopAfterUnlisten) {
+  const std::string subscribe = R"JS(
+      const ipc = window.__LAUNCHER_IPC__;
+      window.ticks = [];
+      window.others = [];
+      window.done = false;
+      window.tickId = await ipc.invoke("plugin:event|listen", { event: "tick", target: { kind: "Any" },
+          handler: ipc.transformCallback((e) => window.ticks.push(e)) });
+      await ipc.invoke("plugin:event|listen", { event: "tick", target: { kind: "AnyLabel", label: "other" },
+          handler: ipc.transformCallback((e) => window.others.push(e)) });
+      await ipc.invoke("plugin:event|listen", { event: "done", target: { kind: "AnyLabel", label: "main" },
+          handler: ipc.transformCallback(() => { window.done = true; }) });
+      return typeof window.tickId;)JS";
+  ASSERT_EQ(window.js(subscribe), "\"number\"");
+
+  Window target = window.main().bridge().window_handle();
+  std::thread([target] {
+    for (int i = 0; i < 1000; ++i) emit_to_window(target, "tick", std::to_string(i));
+  }).join();
+  ASSERT_TRUE(spin_until([&] { return window.js("return window.ticks.length;") == "1000"; }));
+  EXPECT_EQ(window.js("return window.ticks.every((e, i) => e.payload === i && e.event === 'tick' && "
+                      "e.id === window.tickId);"),
+            "true");
+  EXPECT_EQ(window.js("return window.others.length;"), "0");
+
+  EXPECT_EQ(window.js("return await window.__LAUNCHER_IPC__.invoke('plugin:event|unlisten', "
+                      "{ event: 'tick', eventId: window.tickId });"),
+            "null");
+  std::thread([target] {
+    for (int i = 0; i < 10; ++i) emit_to_window(target, "tick", "null");
+    emit_to_window(target, "done", "null");
+  }).join();
+  ASSERT_TRUE(spin_until([&] { return window.js("return window.done;") == "true"; }));
+  EXPECT_EQ(window.js("return window.ticks.length;"), "1000");
+}
+
+TEST_F(BridgeTest, MainWindowStaysOnItsOwnOrigin) {
+  window.js("location.href = 'file:///etc/hostname'; return null;");
+  window.js("await new Promise((r) => setTimeout(r, 100)); return null;");
+  EXPECT_EQ(window.main().webview().uri(), "launcher://localhost/");
+}
+
+TEST_F(BridgeTest, DiagnosticsWindowOpensWithoutTheBridge) {
+  const std::string open_report = R"JS(
+      const report = window.open("", "_blank", "width=800,height=600,scrollbars=yes,resizable=yes");
+      if (!report) return { opened: false };
+      report.document.write("<title>Manifest Diagnostics Report</title><body>SUCCESS</body>");
+      report.document.close();
+      return { opened: true, bridge: "__LAUNCHER_IPC__" in report, os: "__LAUNCHER_OS__" in report };)JS";
+  EXPECT_EQ(window.js(open_report), same_json(R"({"opened":true,"bridge":false,"os":false})"));
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+import { marker } from "./main.js";
+export const value = () => `chunk sees ${marker}`;
