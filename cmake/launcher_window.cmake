@@ -27,9 +27,6 @@ function(embed_directory name dir)
   set_source_files_properties(${out_cpp} PROPERTIES GENERATED TRUE OBJECT_DEPENDS ${out_blob})
 endfunction()
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/ui/CMakeLists.txt AND NOT TARGET ui_dist)
-  add_subdirectory(ui)
-endif()
 if(TARGET ui_dist)
   embed_directory(embedded_front_end ${CMAKE_BINARY_DIR}/ui-dist ui_dist)
 else()
@@ -51,3 +48,7 @@ add_dependencies(launcher_window embedded_front_end_embedding)
 target_compile_definitions(launcher_window PRIVATE WINDOW_ICON_RGBA="${window_icon_rgba}")
 target_include_directories(launcher_window PUBLIC src ${CMAKE_SOURCE_DIR}/config ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(launcher_window PUBLIC launcher_backend PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::BROTLI)
+
+# Developer tool: a PNG of the X display (scripts/run uses it on a virtual display).
+add_executable(window-screenshot tools/window_screenshot.cpp)
+target_link_libraries(window-screenshot PRIVATE PkgConfig::GTK3)

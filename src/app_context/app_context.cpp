@@ -3,10 +3,10 @@
 #include <boost/url/parse.hpp>
 
 #include <charconv>
-#include <stdexcept>
 
 #include "app_context/window_icon.hpp"
 #include "application_config.hpp"
+#include "main/panic.hpp"
 
 namespace {
 
@@ -37,8 +37,6 @@ bool is_dot_separated_identifiers(std::string_view text) {
   }
   return true;
 }
-
-[[noreturn]] void context_panic(const std::string& message) { throw std::runtime_error(message); }
 
 }  // namespace
 
@@ -82,13 +80,13 @@ AppContext build_app_context(const AppContextSource& source) {
                                         cfg::main_window::resizable, cfg::main_window::devtools});
   config.capabilities = texts(cfg::capabilities);
   auto dev_url = boost::urls::parse_absolute_uri(source.dev_url);
-  if (!dev_url) context_panic("invalid development URL \"" + text(source.dev_url) + "\": " + dev_url.error().message());
+  if (!dev_url) panic("invalid development URL \"" + text(source.dev_url) + "\": " + dev_url.error().message());
   config.dev_url = *dev_url;
   config.frontend_dist = text(cfg::frontend_dist);
   config.bundle_icons = texts(cfg::bundle_icons);
 
   auto version = parse_semantic_version(source.version);
-  if (!version) context_panic(version.error());
+  if (!version) panic(version.error());
   PackageInfo package{config.product_name, version.value(), text(cfg::package::authors),
                       text(cfg::package::description), config.product_name};
 

@@ -1,10 +1,9 @@
 #include "app_context/embedded_files.hpp"
 
-#include <glib.h>
-
 #include <algorithm>
 
 #include "app_context/brotli_stream.hpp"
+#include "utils/utf8.hpp"
 
 namespace {
 
@@ -55,7 +54,7 @@ std::string key_of(std::string_view path) {
 Result<std::vector<std::string>> candidate_keys(std::string_view request_path) {
   if (request_path.ends_with('/')) request_path.remove_suffix(1);
   std::string path = percent_decode(request_path);
-  if (!g_utf8_validate(path.data(), static_cast<gssize>(path.size()), nullptr))
+  if (!is_valid_utf8(path))
     return fail("the request path is not valid UTF-8: " + std::string(request_path));
   if (path.starts_with('/')) path.erase(0, 1);
   if (path.empty()) path = "index.html";

@@ -1,12 +1,11 @@
 // select_install_directory: the player picks the install folder in the
 // desktop's folder chooser; a worker waits for the answer.
-#include <glib.h>
-
 #include <future>
 #include <memory>
 
 #include "main/commands.hpp"
 #include "main/crash_sink.hpp"
+#include "utils/utf8.hpp"
 
 Result<std::optional<std::string>> select_install_directory(const AppHandle& app) {
   // The one-shot channel: the chooser's callback holds the only sender. If
@@ -32,7 +31,7 @@ Result<std::optional<std::string>> select_install_directory(const AppHandle& app
     return fail(error);
   }
   // A lossy conversion would name another folder, and later writes would go there.
-  if (folder && !g_utf8_validate(folder->data(), static_cast<gssize>(folder->size()), nullptr))
+  if (folder && !is_valid_utf8(*folder))
     return fail("The selected folder's path is not valid UTF-8; choose a folder whose name is plain text.");
   return folder;
 }

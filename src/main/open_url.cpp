@@ -1,5 +1,7 @@
 // open_url_in_browser: opens a web address in the player's browser.
-#include <boost/url/parse.hpp>
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "main/commands.hpp"
 #include "main/console.hpp"
@@ -7,14 +9,23 @@
 
 namespace {
 
+bool equals_ignoring_case(std::string_view text, std::string_view lower) {
+  return text.size() == lower.size() &&
+         std::equal(text.begin(), text.end(), lower.begin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
 // Only absolute web addresses leave the launcher: a file path, a "-" option
 // or another scheme would hand the desktop something other than a web page.
-Status check_web_address(const std::string& url) {
-  auto parsed = boost::urls::parse_absolute_uri(url);
-  if (!parsed) return fail("not an absolute URL: " + parsed.error().message());
-  if (parsed->scheme_id() != boost::urls::scheme::http && parsed->scheme_id() != boost::urls::scheme::https)
-    return fail("only http and https URLs are opened");
-  if (!parsed->has_authority() || parsed->host().empty()) return fail("the URL names no host");
+// The rest of the URL is passed on unchanged, spaces and quotes included.
+Status check_web_address(std::string_view url) {
+  const auto colon = url.find(':');
+  if (colon == std::string_view::npos ||
+      !(equals_ignoring_case(url.substr(0, colon), "http") || equals_ignoring_case(url.substr(0, colon), "https")))
+    return fail("only absolute http and https URLs are opened");
+  const std::string_view rest = url.substr(colon + 1);
+  if (!rest.starts_with("//") || rest.size() == 2 || rest.find_first_of("/?#", 2) == 2)
+    return fail("the URL names no host");
   return success();
 }
 

@@ -7,7 +7,8 @@
 #include <optional>
 
 #include "main/console.hpp"
-#include "main/crash_sink.hpp"
+#include "main/crash_reporting.hpp"
+#include "main/panic.hpp"
 #include "utils/os_error.hpp"
 
 namespace {
@@ -23,16 +24,14 @@ void* build_context_thread(void* data) {
   auto* job = static_cast<ContextBuild*>(data);
   try {
     job->context.emplace((*job->build)());
-  } catch (const std::exception& e) {
-    capture_crash_message(std::string("Application panic: ") + e.what(), CrashLevel::fatal);
   } catch (...) {
-    capture_crash_message("Application panic: unknown exception while building the application context",
-                          CrashLevel::fatal);
+    report_panic(panic_info_of(std::current_exception()));
   }
   return nullptr;
 }
 
-// Builds the context on a thread with an 8 MiB stack and waits for it.
+// Builds the context on a thread with an 8 MiB stack (std::thread cannot set
+// one) and waits for it; nothing when the build panicked.
 std::optional<AppContext> build_context_on_own_thread(const std::function<AppContext()>& build) {
   ContextBuild job{&build, std::nullopt};
   pthread_attr_t attributes;
@@ -41,11 +40,7 @@ std::optional<AppContext> build_context_on_own_thread(const std::function<AppCon
   pthread_t thread;
   const int error = pthread_create(&thread, &attributes, build_context_thread, &job);
   pthread_attr_destroy(&attributes);
-  if (error != 0) {
-    capture_crash_message("Application panic: unable to create thread with 8MiB stack: " + os_error_text(error),
-                          CrashLevel::fatal);
-    return std::nullopt;
-  }
+  if (error != 0) panic("unable to create thread with 8MiB stack: " + os_error_text(error));
   pthread_setname_np(thread, "app-context");
   pthread_join(thread, nullptr);
   return std::move(job.context);
@@ -54,18 +49,22 @@ std::optional<AppContext> build_context_on_own_thread(const std::function<AppCon
 }  // namespace
 
 int run_launcher(CommandHandler commands, const StartupSeams& seams) {
-  add_crash_breadcrumb(std::nullopt, "Application started");
-
-  std::optional<AppContext> context = build_context_on_own_thread(seams.build_context);
-  if (!context) {
-    print_stderr("error: the generated application context panicked during creation");
+  try {
+    std::optional<AppContext> context = build_context_on_own_thread(seams.build_context);
+    if (!context) {
+      print_stderr("error: the generated application context panicked during creation");
+      return 101;
+    }
+    Status ran = run_application(*context, std::move(commands), seams.on_open);
+    if (!ran) {
+      print_stderr("error while running the launcher application: " + ran.error());
+      return 1;
+    }
+  } catch (...) {
+    report_panic(panic_info_of(std::current_exception()));
     return 101;
   }
-  Status ran = run_application(*context, std::move(commands), seams.on_open);
-  if (!ran) {
-    print_stderr("error while running the launcher application: " + ran.error());
-    return 1;
-  }
+  close_crash_reporting();
   return 0;
 }
 

@@ -1,5 +1,5 @@
-// The launcher's start-up: crash reporting, the context built on a thread of
-// its own, then window "main" and its event loop.
+// The launcher's start-up once crash reporting is set up: the context built on
+// a thread of its own, then window "main" and its event loop.
 #pragma once
 
 #include <functional>
