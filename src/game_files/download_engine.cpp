@@ -1,0 +1,218 @@
+#include "game_files/download_engine.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+
+#include "game_files/download_state.hpp"
+#include "game_files/manifest_path.hpp"
+#include "game_files/model_json.hpp"
+#include "game_files/sha256_hasher.hpp"
+#include "main/console.hpp"
+#include "main/crash_sink.hpp"
+#include "utils/json_string.hpp"
+#include "utils/log_safe_text.hpp"
+#include "utils/os_error.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The sink: the file being written. Every chunk is written whole before the
+// next is read, without buffering of its own, so a failed write names the
+// chunk that failed.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile() { close(); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates or empties the file; the errno of the failure, or 0.
+  int open(const fs::path& path) {
+    do fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    while (fd_ < 0 && errno == EINTR);
+    return fd_ < 0 ? errno : 0;
+  }
+
+  int write_all(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+  }
+
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+std::size_t erase_all(std::vector<std::string>& list, const std::string& value) { return std::erase(list, value); }
+
+bool contains(const std::vector<std::string>& list, const std::string& value) {
+  return std::ranges::find(list, value) != list.end();
+}
+
+class EntryRun {
+ public:
+  EntryRun(const DownloadRules& rules, const DownloadJob& job, std::size_t index)
+      : rules_(rules), job_(job), entry_(*job.selection[index]), index_(index) {
+    facts_.path = entry_.path;
+  }
+
+  // Fetches the entry unless it is skipped; an error ends the whole run.
+  Status run() {
+    const std::optional<fs::path> full_path = install_file_path(job_.install_path, entry_.path);
+    if (!full_path) return failure(EntryFailure::refused_path);
+    facts_.full_path = full_path->string();
+
+    std::vector<std::string>& completed = job_.completed_files;
+    if (contains(completed, entry_.path)) {
+      std::error_code ignored;
+      const bool present = fs::exists(*full_path, ignored);
+      if (present && job_.skip_recorded_files) {
+        print_stdout(rules_.skip_line(facts_));
+        return success();
+      }
+      if (!present) {
+        print_stdout(rules_.missing_line(facts_));
+        erase_all(completed, entry_.path);
+      }
+    }
+    if (job_.repair_recorded_files && erase_all(completed, entry_.path) > 0) print_stdout(rules_.repair_line(facts_));
+
+    if (const fs::path parent = full_path->parent_path(); !parent.empty()) {
+      std::error_code error;
+      fs::create_directories(parent, error);
+      if (error) {
+        facts_.directory = parent.string();
+        facts_.error = os_error_text(error);
+        return failure(EntryFailure::create_directory);
+      }
+    }
+    return fetch(*full_path);
+  }
+
+ private:
+  Status fetch(const fs::path& full_path) {
+    const std::string url = job_.base_url + "/" + entry_.path;
+    facts_.url = sanitize_url(url);
+    print_stdout(rules_.request_line(facts_));
+
+    OutputFile file;
+    int open_error = 0;
+    int write_error = 0;
+    DownloadProgress progress{entry_.path, 0, 0, index_ + 1, job_.selection.size()};
+    std::optional<Sha256> hasher;
+    if (rules_.mismatch_text) hasher.emplace();
+
+    auto open_after_success = [&](const HttpResponseHead& head) {
+      if (!head.success()) return false;
+      progress.total_bytes = head.content_length.value_or(entry_.size);
+      open_error = file.open(full_path);
+      return open_error == 0;
+    };
+    auto write_chunk = [&](std::string_view chunk) {
+      write_error = file.write_all(chunk);
+      if (write_error != 0) return false;
+      if (hasher) hasher->update(chunk);
+      progress.bytes_downloaded += chunk.size();
+      emit_to_window(job_.window, "download-progress", serialize_download_progress(progress));
+      return true;
+    };
+    auto response = job_.client.get_stream(url, {}, open_after_success, write_chunk);
+
+    if (!response) {
+      facts_.error = response.error();
+      return failure(EntryFailure::no_response);
+    }
+    const HttpStreamResponse& outcome = response.value();
+    if (!outcome.head.success()) {
+      facts_.status = outcome.head.status;
+      facts_.reason = std::string(standard_reason_phrase(outcome.head.status).value_or("Unknown error"));
+      return failure(EntryFailure::bad_status);
+    }
+    if (open_error != 0) {
+      facts_.error = os_error_text(open_error);
+      return failure(EntryFailure::create_file);
+    }
+    if (write_error != 0) {
+      facts_.error = os_error_text(write_error);
+      return failure(EntryFailure::write_file);
+    }
+    if (outcome.end == HttpStreamResponse::End::broken) {
+      facts_.error = outcome.error;
+      return failure(EntryFailure::read_body);
+    }
+
+    if (!rules_.checkpoint_before_close) file.close();
+    if (hasher) {
+      facts_.expected_hash = entry_.hash;
+      facts_.actual_hash = hasher->finish_hex();
+      if (facts_.actual_hash != entry_.hash) {
+        const std::string text = rules_.mismatch_text(facts_);
+        print_stdout(std::string(rules_.print_prefix) + text);
+        add_crash_breadcrumb(std::nullopt, text);
+        return success();
+      }
+    }
+    job_.completed_files.push_back(entry_.path);
+    save_download_checkpoint(job_.install_path, job_.completed_files, false, job_.server_type);
+    return success();
+  }
+
+  Status failure(EntryFailure kind) {
+    const FailureRule& rule = rules_.failures[static_cast<std::size_t>(kind)];
+    std::string text = rule.text(facts_);
+    if (rule.print) print_stdout(std::string(rules_.print_prefix) + text);
+    if (rule.capture) capture_crash_message(text, CrashLevel::error);
+    if (rule.event) emit_to_window(job_.window, "download-error", json_string(text));
+    return fail(std::move(text));
+  }
+
+  const DownloadRules& rules_;
+  const DownloadJob& job_;
+  const GameFile& entry_;
+  std::size_t index_;
+  EntryFacts facts_;
+};
+
+}  // namespace
+
+Status download_selection(const DownloadRules& rules, const DownloadJob& job) {
+  for (std::size_t i = 0; i < job.selection.size(); ++i) {
+    Status entry = EntryRun(rules, job, i).run();
+    if (!entry) return entry;
+  }
+  return success();
+}
+
+WorkingState choose_working_state(std::optional<DownloadState> stored, const std::string& install_path,
+                                  const std::string& server_type) {
+  if (stored && stored->install_path == install_path && stored->server_type == server_type)
+    return {std::move(*stored), WorkingStateChoice::taken_over};
+  DownloadState fresh;
+  fresh.install_path = install_path;
+  fresh.server_type = server_type;
+  return {std::move(fresh), stored ? WorkingStateChoice::mismatch : WorkingStateChoice::none_stored};
+}
+
+std::vector<std::string> paths_of(const GameFileRefs& selection) {
+  std::vector<std::string> paths;
+  paths.reserve(selection.size());
+  for (const GameFile* entry : selection) paths.push_back(entry->path);
+  return paths;
+}

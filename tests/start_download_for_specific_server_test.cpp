@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include "download_fixture.hpp"
+#include "game_files/debug_render.hpp"
+#include "game_files/model_json.hpp"
+#include "main/commands.hpp"
+#include "main/console.hpp"
+#include "main/crash_sink.hpp"
+#include "main/sleeper.hpp"
+#include "utils/json_string.hpp"
+#include "utils/log_safe_text.hpp"
+
+namespace {
+
+const std::string prefix = "start_download_for_specific_server: ";
+
+std::string checkpoint(bool complete, const std::vector<std::string>& files, const std::string& install_path,
+                       const std::string& server_type) {
+  std::string list;
+  for (const std::string& file : files) list += (list.empty() ? "" : ",") + json_string(file);
+  return std::string("{\"complete\":") + (complete ? "true" : "false") + ",\"completed_files\":[" + list +
+         "],\"install_path\":" + json_string(install_path) + ",\"server_type\":" + json_string(server_type) + "}";
+}
+
+std::string progress(const std::string& file, std::uint64_t bytes, std::uint64_t total, std::uint64_t current,
+                     std::uint64_t count) {
+  return serialize_download_progress({file, bytes, total, current, count});
+}
+
+class SpecificServerDownloadTest : public DownloadFixture {
+ protected:
+  Status run(const std::optional<FileList>& files = std::nullopt, const std::string& server_type = "test") {
+    return start_download_for_specific_server(window, install_path(), files, server_type);
+  }
+  void store_state(const std::vector<std::string>& completed, const std::string& server_type = "test") {
+    DownloadState state;
+    state.install_path = install_path();
+    state.completed_files = completed;
+    state.server_type = server_type;
+    std::ofstream(state_file()) << serialize_download_state(state, JsonForm::indented);
+  }
+  std::vector<std::string> requested_paths() const {
+    std::vector<std::string> paths;
+    for (const LoopbackRequest& request : server.requests()) paths.push_back(request.path);
+    return paths;
+  }
+
+  CrashRecorder crashes;
+  SleepRecorder sleeps;
+};
+
+TEST_F(SpecificServerDownloadTest, FullRunInstallsRecordsAndCompletes) {
+  const Manifest manifest = serve_game("test", {{"Pelrune.exe", "exe-bytes"}, {"pelrune_login.cfg", "cfg"}});
+  Manifest with_data = manifest;
+  with_data.files.push_back({"data/a.tre", 4, sha256_hex("aaaa")});
+  serve_manifest("test", with_data);
+  record_state_at("/files/data/a.tre", "aaaa");
+
+  ConsoleCapture console;
+  const Status result = run();
+  ASSERT_TRUE(result.ok()) << result.error();
+
+  EXPECT_EQ(game_file("Pelrune.exe"), "exe-bytes");
+  EXPECT_EQ(game_file("data/a.tre"), "aaaa");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(install_path()) / "pelrune_login.cfg"));
+  EXPECT_EQ(states_seen(), std::vector<std::string>{checkpoint(false, {"Pelrune.exe"}, install_path(), "test")});
+  EXPECT_EQ(read_file(state_file()), checkpoint(true, {"Pelrune.exe", "data/a.tre"}, install_path(), "test"));
+  EXPECT_EQ(events(), (std::vector<RecordedEvent>{{"download-progress", progress("Pelrune.exe", 9, 9, 1, 2)},
+                                                  {"download-progress", progress("data/a.tre", 4, 4, 2, 2)},
+                                                  {"download-complete", "null"}}));
+  EXPECT_EQ(sleeps.sleeps(), std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)});
+  EXPECT_TRUE(crashes.captures().empty());
+
+  const std::string manifest_json = serialize_manifest(with_data, JsonForm::compact);
+  const std::string fetching = prefix + "Fetching manifest from: " + server.url("/test/manifest.json");
+  EXPECT_EQ(console.out(),
+            (std::vector<std::string>{
+                "start_download_for_specific_server called with server_type: 'test'",
+                prefix + "Using provided server type: test",
+                prefix + "Using test server manifest",
+                fetching,
+                fetching,
+                prefix + "HTTP response status: 200 OK",
+                prefix + "Response content-type: application/json",
+                prefix + "Response preview: " + truncate_string(manifest_json, 200),
+                prefix + "Successfully parsed manifest with 3 files",
+                prefix + "No existing state found, creating new state",
+                prefix + "Excluding pelrune_login.cfg from download as it's managed locally by the launcher",
+                prefix + "Files to download: [\"Pelrune.exe\", \"data/a.tre\"]",
+                "Downloading legitimate game file Pelrune.exe from authorized server: " + server.url("/files/Pelrune.exe"),
+                "Downloading legitimate game file data/a.tre from authorized server: " + server.url("/files/data/a.tre"),
+                prefix + "Updated state file with server_type: test",
+                prefix + "Emitted download-complete event",
+                prefix + "Download completed successfully for server: test",
+            }));
+}
+
+TEST_F(SpecificServerDownloadTest, ARepairListMatchesAcrossSeparatorsAndCase) {
+  serve_game("test", {{"data/textures.tre", "new textures"}, {"Pelrune.exe", "exe"}});
+  temp.write("game/data/textures.tre", "damaged");
+  temp.write("game/Pelrune.exe", "exe");
+  store_state({"data/textures.tre", "Pelrune.exe"});
+
+  ConsoleCapture console;
+  const Status result = run(FileList{"Data\\Textures.TRE", "data\\textures.tre"});
+  ASSERT_TRUE(result.ok()) << result.error();
+
+  EXPECT_EQ(game_file("data/textures.tre"), "new textures");
+  EXPECT_EQ(requested_paths(), (std::vector<std::string>{"/test/manifest.json", "/files/data/textures.tre"}));
+  EXPECT_EQ(read_file(state_file()), checkpoint(true, {"Pelrune.exe", "data/textures.tre"}, install_path(), "test"));
+  const auto lines = console.out();
+  EXPECT_NE(std::ranges::find(lines, prefix + "Using existing state with 2 completed files"), lines.end());
+  EXPECT_NE(std::ranges::find(lines, prefix + "Re-downloading file for repair: data/textures.tre"), lines.end());
+  EXPECT_NE(std::ranges::find(lines, prefix + "Files to download: [\"data/textures.tre\"]"), lines.end());
+}
+
+TEST_F(SpecificServerDownloadTest, WithoutAListRecordedFilesArePassedOverOnlyWhilePresent) {
+  serve_game("test", {{"kept.bin", "kept"}, {"gone.bin", "gone"}});
+  temp.write("game/kept.bin", "damaged but recorded");
+  store_state({"kept.bin", "gone.bin", "gone.bin"});
+
+  ConsoleCapture console;
+  ASSERT_TRUE(run().ok());
+
+  EXPECT_EQ(game_file("kept.bin"), "damaged but recorded");
+  EXPECT_EQ(game_file("gone.bin"), "gone");
+  EXPECT_EQ(requested_paths(), (std::vector<std::string>{"/test/manifest.json", "/files/gone.bin"}));
+  EXPECT_EQ(read_file(state_file()), checkpoint(true, {"kept.bin", "gone.bin"}, install_path(), "test"));
+  const auto lines = console.out();
+  EXPECT_NE(std::ranges::find(lines, prefix + "Skipping already completed file (full download): kept.bin"), lines.end());
+  EXPECT_NE(std::ranges::find(lines, prefix + "File gone.bin was marked as completed but doesn't exist, will re-download"),
+            lines.end());
+  // Skipped files send no progress.
+  EXPECT_EQ(event_names(), (std::vector<std::string>{"download-progress", "download-complete"}));
+}
+
+TEST_F(SpecificServerDownloadTest, FilesFailingTheHashCheckAreKeptButNotRecorded) {
+  Manifest manifest = serve_game("test", {{"good.bin", "good"}, {"wrong.bin", "wrong"}, {"upper.bin", "upper"}});
+  manifest.files[1].hash = sha256_hex("something else");
+  std::string upper = manifest.files[2].hash;
+  std::ranges::transform(upper, upper.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
+  manifest.files[2].hash = upper;
+  serve_manifest("test", manifest);
+
+  ConsoleCapture console;
+  const Status result = run();
+  ASSERT_TRUE(result.ok()) << result.error();
+
+  EXPECT_EQ(game_file("wrong.bin"), "wrong");
+  EXPECT_EQ(read_file(state_file()), checkpoint(true, {"good.bin"}, install_path(), "test"));
+  const std::string wrong = "Downloaded file hash mismatch for wrong.bin: expected " + sha256_hex("something else") +
+                            ", got " + sha256_hex("wrong");
+  const std::string upper_case = "Downloaded file hash mismatch for upper.bin: expected " + upper + ", got " +
+                                 sha256_hex("upper");
+  const auto lines = console.out();
+  EXPECT_NE(std::ranges::find(lines, prefix + wrong), lines.end());
+  EXPECT_NE(std::ranges::find(lines, prefix + upper_case), lines.end());
+  EXPECT_EQ(crashes.breadcrumbs(),
+            (std::vector<RecordedBreadcrumb>{{std::nullopt, wrong}, {std::nullopt, upper_case}}));
+  EXPECT_TRUE(crashes.captures().empty());
+  EXPECT_EQ(event_names().back(), "download-complete");
+}
+
+TEST_F(SpecificServerDownloadTest, AFailedStatusOnTheThirdFileKeepsTheOldFileAndTheFirstTwoRecorded) {
+  Manifest manifest = serve_game("test", {{"1.bin", "one"}, {"2.bin", "two"}, {"3.bin", "three"}});
+  server.route("/files/3.bin", LoopbackReply::body("missing", "text/plain", 404));
+  temp.write("game/3.bin", "old three");
+
+  ConsoleCapture console;
+  const Status result = run();
+  const std::string text = "Failed to download 3.bin: HTTP 404 - Not Found";
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), text);
+  EXPECT_EQ(console.out().back(), prefix + text);
+  EXPECT_EQ(events().back(), (RecordedEvent{"download-error", json_string(text)}));
+  EXPECT_EQ(game_file("3.bin"), "old three");
+  EXPECT_EQ(read_file(state_file()), checkpoint(false, {"1.bin", "2.bin"}, install_path(), "test"));
+  EXPECT_TRUE(crashes.captures().empty());
+  EXPECT_TRUE(sleeps.sleeps().empty());
+}
+
+TEST_F(SpecificServerDownloadTest, WithoutALengthTheManifestSizeIsTheTotal) {
+  Manifest manifest = serve_game("test", {{"a.bin", "abc"}});
+  manifest.files[0].size = 1000;
+  serve_manifest("test", manifest);
+  LoopbackReply chunked = LoopbackReply::body("abc", "application/octet-stream");
+  chunked.framing = LoopbackReply::Framing::chunked;
+  server.route("/files/a.bin", chunked);
+
+  ASSERT_TRUE(run().ok());
+  EXPECT_EQ(events().front(), (RecordedEvent{"download-progress", progress("a.bin", 3, 1000, 1, 1)}));
+  EXPECT_EQ(read_file(state_file()), checkpoint(true, {"a.bin"}, install_path(), "test"));
+}
+
+TEST_F(SpecificServerDownloadTest, ABodyCutShortEndsTheRunAndKeepsWhatArrived) {
+  serve_game("test", {{"a.bin", "partial"}});
+  LoopbackReply cut = LoopbackReply::body("partial", "application/octet-stream");
+  cut.framing = LoopbackReply::Framing::cut_short;
+  server.route("/files/a.bin", cut);
+
+  const Status result = run();
+  ASSERT_FALSE(result.ok());
+  EXPECT_TRUE(result.error().starts_with("Failed to read download stream for a.bin: ")) << result.error();
+  EXPECT_EQ(events().back(), (RecordedEvent{"download-error", json_string(result.error())}));
+  EXPECT_EQ(game_file("a.bin"), "partial");
+  EXPECT_FALSE(std::filesystem::exists(state_file()));
+}
+
+TEST_F(SpecificServerDownloadTest, PathsLeavingTheInstallDirectoryAreRefused) {
+  const std::string hostile[] = {"../escaped.bin",  "a/../../escaped.bin", "/tmp/escaped.bin",
+                                 "\\escaped.bin",   "C:\\escaped.bin",    "\\\\server\\share\\escaped.bin",
+                                 "a\\..\\..\\e.bin", std::string("a\0b", 3)};
+  for (const std::string& path : hostile) {
+    SCOPED_TRACE(path);
+    std::filesystem::remove(state_file());
+    std::filesystem::remove_all(install_path());
+    serve_game("test", {{"fine.bin", "fine"}});
+    Manifest manifest;
+    manifest.base_url = server.url("/files");
+    manifest.files = {{"fine.bin", 4, sha256_hex("fine")}, {path, 1, sha256_hex("x")}};
+    serve_manifest("test", manifest);
+    const std::size_t requests_before = server.requests().size();
+
+    const Status result = run();
+    const std::string text =
+        "Refused to download " + debug_quote(path) + ": the path leads outside the install directory";
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), text);
+    EXPECT_EQ(events().back(), (RecordedEvent{"download-error", json_string(text)}));
+    // Only the manifest and the safe file were requested.
+    EXPECT_EQ(server.requests().size(), requests_before + 2);
+    std::vector<std::string> top_level;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path()))
+      top_level.push_back(entry.path().filename().string());
+    std::ranges::sort(top_level);
+    EXPECT_EQ(top_level, (std::vector<std::string>{"config-home", "game"}));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/escaped.bin"));
+  }
+}
+
+TEST_F(SpecificServerDownloadTest, AnEmptySelectionExplainsItself) {
+  struct Case {
+    const char* name;
+    std::optional<FileList> files;
+    std::vector<std::string> lines;  // after the login configuration line
+    std::string requested;
+  };
+  const std::string base = server.url("/files");
+  const Case cases[] = {
+      {"only the login configuration requested",
+       FileList{"pelrune_login.cfg"},
+       {prefix + "Requested files: [\"pelrune_login.cfg\"]",
+        prefix + "Available manifest files: [\"pelrune_login.cfg\"]", prefix + "Manifest base_url: '" + base + "'",
+        prefix + "Found potential matches with path normalization: [(\"pelrune_login.cfg\", \"pelrune_login.cfg\")]"},
+       "Some([\"pelrune_login.cfg\"])"},
+      {"empty list",
+       FileList{},
+       {prefix + "Requested files: []", prefix + "Available manifest files: [\"pelrune_login.cfg\"]",
+        prefix + "Manifest base_url: '" + base + "'"},
+       "Some([])"},
+      {"no list",
+       std::nullopt,
+       {prefix + "No specific files requested, but manifest has 0 files (excluding pelrune_login.cfg)"},
+       "None"},
+  };
+  serve_game("test", {{"pelrune_login.cfg", "cfg"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleCapture console;
+    const std::size_t events_before = events().size();
+    const Status result = run(c.files);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "No files to download. Manifest may be missing entries or base_url.");
+    const auto lines = console.out();
+    const auto login_line =
+        std::ranges::find(lines, prefix + "Excluding pelrune_login.cfg from download as it's managed locally by the launcher");
+    ASSERT_NE(login_line, lines.end());
+    EXPECT_EQ(std::vector<std::string>(login_line + 1, lines.end()), c.lines);
+    ASSERT_EQ(events().size(), events_before + 1);
+    EXPECT_EQ(events().back(),
+              (RecordedEvent{"download-error",
+                             json_string("No files to download. Check that the manifest contains the requested files "
+                                         "and base_url is set. Requested: " +
+                                         c.requested)}));
+    EXPECT_TRUE(std::filesystem::is_directory(install_path()));
+  }
+}
+
+TEST_F(SpecificServerDownloadTest, FileSystemFailuresNameThePath) {
+  struct Case {
+    const char* name;
+    std::string blocker;  // a file or directory that is in the way, below the temp dir
+    bool blocker_is_directory;
+    std::string expected_start;
+  };
+  const std::string game = install_path();
+  const Case cases[] = {
+      {"install directory is a file", "game", false,
+       "Failed to create install directory " + debug_quote(game) + ": "},
+      {"parent directory is a file", "game/data", false,
+       "Failed to create directory " + debug_quote(game + "/data") + ": "},
+      {"file is a directory", "game/data/a.bin", true, "Failed to create file " + debug_quote(game + "/data/a.bin") + ": "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(install_path());
+    if (c.blocker_is_directory) {
+      std::filesystem::create_directories(temp.path() / c.blocker);
+    } else {
+      temp.write(c.blocker, "in the way");
+    }
+    serve_game("test", {{"data/a.bin", "a"}});
+    ConsoleCapture console;
+    const Status result = run();
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().starts_with(c.expected_start)) << result.error();
+    EXPECT_EQ(console.out().back(), prefix + result.error());
+    EXPECT_EQ(events().back(), (RecordedEvent{"download-error", json_string(result.error())}));
+    EXPECT_TRUE(crashes.captures().empty());
+  }
+}
+
+TEST_F(SpecificServerDownloadTest, AManifestFailureIsPrintedAndSentButNotCaptured) {
+  server.route("/live/manifest.json", LoopbackReply::body("{}", "application/json", 503));
+  ConsoleCapture console;
+  const Status result = run(std::nullopt, "Live");
+  const std::string text =
+      "Failed to fetch manifest from " + server.url("/live/manifest.json?token=[REDACTED]") + ": HTTP 503 - Service Unavailable";
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), text);
+  const auto lines = console.out();
+  EXPECT_EQ(lines.at(2), prefix + "Unknown server type 'Live', defaulting to live");
+  EXPECT_EQ(lines.back(), prefix + text);
+  EXPECT_EQ(events(), (std::vector<RecordedEvent>{{"download-error", json_string(text)}}));
+  EXPECT_TRUE(crashes.captures().empty());
+  EXPECT_FALSE(std::filesystem::exists(install_path()));
+}
+
+}  // namespace
