@@ -147,10 +147,14 @@ Status start_download(const Window& window, const std::string& install_path, con
   }
   print_stdout("Files to download: " + debug_render(paths_of(selection)));
 
-  const DownloadJob job{window,    client,
-                        install_path, server_type,
-                        manifest.base_url, selection,
-                        working.state.completed_files, /*skip_recorded_files=*/true,
+  const DownloadJob job{window,
+                        client,
+                        install_path,
+                        server_type,
+                        manifest.base_url,
+                        selection,
+                        working.state.completed_files,
+                        /*skip_recorded_files=*/true,
                         /*repair_recorded_files=*/false};
   if (Status run = download_selection(start_download_rules, job); !run) return run;
 
