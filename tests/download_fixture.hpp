@@ -4,8 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -17,6 +17,7 @@
 #include "game_files/sha256_hasher.hpp"
 #include "loopback_http_server.hpp"
 #include "main/command_request.hpp"
+#include "config_home.hpp"
 #include "temp_dir.hpp"
 
 struct RecordedEvent {
@@ -24,6 +25,19 @@ struct RecordedEvent {
   std::string payload;
   friend bool operator==(const RecordedEvent&, const RecordedEvent&) = default;
 };
+
+// The expected lines appear in `lines` in this order (other lines may come
+// between them: the configuration and state loaders print their own).
+inline ::testing::AssertionResult contains_in_order(const std::vector<std::string>& lines,
+                                                    const std::vector<std::string>& expected) {
+  auto at = lines.begin();
+  for (const std::string& line : expected) {
+    at = std::find(at, lines.end(), line);
+    if (at == lines.end()) return ::testing::AssertionFailure() << "missing or out of order: " << line;
+    ++at;
+  }
+  return ::testing::AssertionSuccess();
+}
 
 inline std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -39,11 +53,7 @@ class DownloadFixture : public ::testing::Test {
     std::string content;
   };
 
-  void SetUp() override {
-    if (const char* old = ::getenv("XDG_CONFIG_HOME")) saved_config_home_ = old;
-    ::setenv("XDG_CONFIG_HOME", (temp.path() / "config-home").c_str(), 1);
-    write_server_config();
-  }
+  void SetUp() override { write_server_config(); }
 
   // Each server type's manifest on the loopback server; live's URL holds a
   // secret that must never be printed.
@@ -52,22 +62,10 @@ class DownloadFixture : public ::testing::Test {
     config.live.manifest_url = server.url("/live/manifest.json?token=secret");
     config.test.manifest_url = server.url("/test/manifest.json");
     config.development.manifest_url = server.url("/development/manifest.json");
-    std::filesystem::create_directories(config_dir());
-    std::ofstream(config_dir() / "server_config.json") << serialize_server_config(config);
+    config_home.write("server_config.json", serialize_server_config(config));
   }
 
-  void TearDown() override {
-    if (saved_config_home_) {
-      ::setenv("XDG_CONFIG_HOME", saved_config_home_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_CONFIG_HOME");
-    }
-  }
-
-  std::filesystem::path config_dir() const {
-    return temp.path() / "config-home" / "QuellmarVostrand" / "PelruneLauncher" / "config";
-  }
-  std::filesystem::path state_file() const { return config_dir() / "download_state.json"; }
+  std::filesystem::path state_file() const { return config_home.file("download_state.json"); }
   std::string install_path() const { return (temp.path() / "game").string(); }
 
   // Serves the files under /files and their manifest as the server type's;
@@ -116,6 +114,7 @@ class DownloadFixture : public ::testing::Test {
     return read_file(std::filesystem::path(install_path()) / relative);
   }
 
+  TempConfigHome config_home;
   TempDir temp;
   LoopbackHttpServer server;
   Window window{[this](std::string_view name, std::string payload) {
@@ -124,7 +123,6 @@ class DownloadFixture : public ::testing::Test {
   }};
 
  private:
-  std::optional<std::string> saved_config_home_;
   mutable std::mutex mutex_;
   std::vector<RecordedEvent> events_;
   std::vector<std::string> states_seen_;

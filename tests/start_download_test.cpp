@@ -80,11 +80,13 @@ TEST_F(StartDownloadTest, FullRunRecordsEachFileAndEndsWithoutCompletionEvent) {
                                          json_string(install_path()) + ",\"server_type\":\"live\"}");
   EXPECT_EQ(event_names(), (std::vector<std::string>{"download-progress", "download-progress"}));
   EXPECT_TRUE(sleeps.sleeps().empty());
-  EXPECT_EQ(crashes.breadcrumbs(),
+  std::vector<RecordedBreadcrumb> download_crumbs;
+  for (const RecordedBreadcrumb& crumb : crashes.breadcrumbs())
+    if (crumb.category == "download") download_crumbs.push_back(crumb);
+  EXPECT_EQ(download_crumbs,
             (std::vector<RecordedBreadcrumb>{{"download", "Starting download to " + install_path()},
                                              {"download", "Download completed successfully with 2 files"}}));
-  EXPECT_EQ(console.out(),
-            (std::vector<std::string>{
+  EXPECT_TRUE(contains_in_order(console.out(), {
                 "start_download: No server type provided, loading from state",
                 "Fetching manifest from: " + server.url("/live/manifest.json?token=[REDACTED]") + " (server type: live)",
                 "Installation Path: " + debug_quote(install_path()),
@@ -152,7 +154,7 @@ TEST_F(StartDownloadTest, FailuresAreCapturedAndOnlyRequestFailuresSent) {
        [&] {
          ServerConfig config;
          config.live.manifest_url = closed_url + "/m.json";
-         std::ofstream(config_dir() / "server_config.json") << serialize_server_config(config);
+         config_home.write("server_config.json", serialize_server_config(config));
        },
        "Failed to fetch manifest from '" + closed_url + "/m.json': ", false},
       {"manifest not json",
