@@ -6,10 +6,9 @@ pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlidec libbrotlienc)
 
-# Build-time tools: the embedding generator and the window icon's pixels.
+# Build-time tool: the embedding generator.
 add_executable(embed_files tools/embed_files.cpp)
 target_link_libraries(embed_files PRIVATE PkgConfig::BROTLI OpenSSL::Crypto)
-add_executable(make_window_icon tools/make_window_icon.cpp)
 
 # embed_directory(NAME DIR [DEPENDS...]): compresses DIR into the generated
 # source ${NAME}.cpp, which defines `const EmbeddedFileTable NAME`. The
@@ -33,17 +32,13 @@ else()
   embed_directory(embedded_front_end ${CMAKE_SOURCE_DIR}/src/app_context/fallback_page)
 endif()
 
-set(window_icon_rgba ${CMAKE_BINARY_DIR}/generated/window_icon.rgba)
-add_custom_command(OUTPUT ${window_icon_rgba}
-  COMMAND make_window_icon ${window_icon_rgba}
-  DEPENDS make_window_icon
-  COMMENT "Drawing the window icon"
-  VERBATIM)
+# The window icon: raw RGBA pixels drawn with the rest of the artwork (tools/make_artwork.mjs).
+set(window_icon_rgba ${CMAKE_SOURCE_DIR}/config/icons/window_icon_256.rgba)
 set_source_files_properties(src/app_context/window_icon.cpp PROPERTIES OBJECT_DEPENDS ${window_icon_rgba})
 
 file(GLOB window_sources CONFIGURE_DEPENDS src/webview/*.cpp src/app_context/*.cpp)
 add_library(launcher_window STATIC ${window_sources} src/main/startup.cpp
-  ${CMAKE_BINARY_DIR}/generated/embedded_front_end.cpp ${window_icon_rgba})
+  ${CMAKE_BINARY_DIR}/generated/embedded_front_end.cpp)
 add_dependencies(launcher_window embedded_front_end_embedding)
 target_compile_definitions(launcher_window PRIVATE WINDOW_ICON_RGBA="${window_icon_rgba}")
 target_include_directories(launcher_window PUBLIC src ${CMAKE_SOURCE_DIR}/config ${CMAKE_BINARY_DIR}/generated)

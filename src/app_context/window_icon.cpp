@@ -1,6 +1,7 @@
 #include "app_context/window_icon.hpp"
 
-// The pixels are drawn at build time (tools/make_window_icon.cpp) and pulled in whole.
+// The pixels come from config/icons/window_icon_256.rgba, drawn with the rest of the
+// artwork by tools/make_artwork.mjs, and are pulled in whole.
 __asm__(".section .rodata\n"
         ".balign 16\n"
         ".globl window_icon_pixels\n"
