@@ -216,7 +216,7 @@ TEST_F(InstallFaultsTest, ACorruptedStateFileBetweenRunsIsReplacedAndTheInstallC
 }
 
 TEST_F(InstallFaultsTest, TwoVerificationsAtOnceGiveTheSameAnswer) {
-  ASSERT_TRUE(install().ok());
+  for (const ServedFile& file : game) root_.write(std::filesystem::path("game") / file.path, file.content);
   std::filesystem::remove(installed("Pelrune.exe"));
   std::filesystem::resize_file(installed("data/maps/harbour.map"), 1000);
   const FileList damaged = {"Pelrune.exe", "data/maps/harbour.map"};  // sorted
