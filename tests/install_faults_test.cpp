@@ -56,13 +56,6 @@ class InstallFaultsTest : public ::testing::Test {
     for (const ServedFile& file : game) serve(file.path, LoopbackReply::body(file.content));
   }
 
-  // The download commands land apart from these tests; until they do, there
-  // is nothing to drive.
-  void SetUp() override {
-    const Status probe = install(FileList{});
-    if (!probe.ok() && probe.error().ends_with("is not built yet")) GTEST_SKIP() << probe.error();
-  }
-
   void serve_manifest(const std::vector<ServedFile>& files) {
     json entries = json::array();
     for (const ServedFile& file : files)
@@ -117,6 +110,16 @@ class InstallFaultsTest : public ::testing::Test {
   SleepRecorder sleeps_;
 };
 
+class DownloadFaultsTest : public InstallFaultsTest {
+ protected:
+  // The download commands land apart from these tests; until they do, there
+  // is nothing to drive.
+  void SetUp() override {
+    const Status probe = install(FileList{});
+    if (!probe.ok() && probe.error().ends_with("is not built yet")) GTEST_SKIP() << probe.error();
+  }
+};
+
 struct ServerFault {
   const char* name;
   LoopbackReply reply;
@@ -130,7 +133,7 @@ LoopbackReply cut_off_mid_file() {
   return reply;
 }
 
-class InstallServerFaultTest : public InstallFaultsTest, public ::testing::WithParamInterface<ServerFault> {};
+class InstallServerFaultTest : public DownloadFaultsTest, public ::testing::WithParamInterface<ServerFault> {};
 
 TEST_P(InstallServerFaultTest, TheFileIsNotRecordedAndALaterRunCompletesTheInstall) {
   const ServerFault& fault = GetParam();
@@ -160,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Failed to download data/maps/harbour.map: HTTP 500 - Internal Server Error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InstallFaultsTest, AFileWhoseHashDoesNotMatchIsNotRecordedAndIsRepairedLater) {
+TEST_F(DownloadFaultsTest, AFileWhoseHashDoesNotMatchIsNotRecordedAndIsRepairedLater) {
   serve("data/sounds/bell.ogg", LoopbackReply::body("dong"));
 
   const Status installed_once = install();
@@ -175,7 +178,7 @@ TEST_F(InstallFaultsTest, AFileWhoseHashDoesNotMatchIsNotRecordedAndIsRepairedLa
   EXPECT_EQ(verify().value(), FileList{});
 }
 
-TEST_F(InstallFaultsTest, AManifestWithHostilePathsWritesNothingOutsideTheInstallFolder) {
+TEST_F(DownloadFaultsTest, AManifestWithHostilePathsWritesNothingOutsideTheInstallFolder) {
   const std::filesystem::path outside = root_.path() / "outside.txt";
   const std::vector<std::string> hostile_paths = {"../outside.txt", "data/../../outside.txt", outside.string(),
                                                   "..\\outside.txt"};
@@ -198,7 +201,7 @@ TEST_F(InstallFaultsTest, AManifestWithHostilePathsWritesNothingOutsideTheInstal
   for (const std::string& path : requested_paths()) EXPECT_TRUE(is_game_request(path)) << "requested " << path;
 }
 
-TEST_F(InstallFaultsTest, ACorruptedStateFileBetweenRunsIsReplacedAndTheInstallCompletes) {
+TEST_F(DownloadFaultsTest, ACorruptedStateFileBetweenRunsIsReplacedAndTheInstallCompletes) {
   const std::vector<std::string> corruptions = {"", "{\"install_path\":\"", "\x89PNG\r\n\x1a\n\xff\xfe",
                                                 R"({"install_path":7,"completed_files":"all"})", "[]"};
   for (const std::string& corruption : corruptions) {
