@@ -8,25 +8,11 @@
 
 #include "utils/os_error.hpp"
 #include "utils/utf8.hpp"
+#include "utils/file_descriptor.hpp"
 
 namespace {
 
 std::error_code last_os_error() { return {errno, std::generic_category()}; }
-
-// Closes a descriptor once, whichever way the caller leaves.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Unique within the process by the counter and across processes by the pid,
 // so concurrent writers of one file never share a temporary file.

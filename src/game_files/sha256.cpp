@@ -8,6 +8,7 @@
 
 #include "game_files/sha256_hasher.hpp"
 #include "utils/os_error.hpp"
+#include "utils/file_descriptor.hpp"
 
 namespace {
 
@@ -19,20 +20,6 @@ constexpr std::size_t read_size = 256 * 1024;
 struct HashWorkspace {
   Sha256 hasher;
   std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(read_size);
-};
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
 };
 
 int open_for_reading(const char* path) {
