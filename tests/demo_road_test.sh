@@ -30,11 +30,6 @@ expect() {
 }
 args() { printf '{"installPath":"%s","serverType":"%s"%s}' "$game" "$1" "${2:+,\"files\":$2}"; }
 
-# The download commands land apart from this test (ctest shows it skipped).
-if "$runner" start_download_for_specific_server "$(args live '[]')" 2>/dev/null | grep -q 'is not built yet"$'; then
-  echo "skipped: the download commands are not built yet"
-  exit 77
-fi
 expect '@ok null' start_download_for_specific_server "$(args live)"
 expect '@ok []' verify_files_for_specific_server "$(args live)"
 cmp -s "$game/data/maps/harbour.map" "$work/server/www/files/data/maps/harbour.map" || {

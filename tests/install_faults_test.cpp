@@ -110,15 +110,7 @@ class InstallFaultsTest : public ::testing::Test {
   SleepRecorder sleeps_;
 };
 
-class DownloadFaultsTest : public InstallFaultsTest {
- protected:
-  // The download commands land apart from these tests; until they do, there
-  // is nothing to drive.
-  void SetUp() override {
-    const Status probe = install(FileList{});
-    if (!probe.ok() && probe.error().ends_with("is not built yet")) GTEST_SKIP() << probe.error();
-  }
-};
+class DownloadFaultsTest : public InstallFaultsTest {};
 
 struct ServerFault {
   const char* name;
