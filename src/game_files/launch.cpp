@@ -7,16 +7,12 @@
 #include "game_files/launch_rules.hpp"
 #include "game_files/path_metadata.hpp"
 #include "game_files/process_spawner.hpp"
+#include "main/captured_failure.hpp"
 #include "main/commands.hpp"
 #include "main/console.hpp"
 #include "main/crash_sink.hpp"
 
 namespace {
-
-Failure report_launch_failure(std::string message) {
-  capture_crash_message(message, CrashLevel::error);
-  return fail(std::move(message));
-}
 
 // Blocks for the whole life of the game, so it runs on a thread of its own
 // and never holds one of the runtime's workers.
@@ -41,7 +37,7 @@ Status launch_installer(const ProcessSpawner& spawner, const std::string& exe_na
     print_stderr("Game installer " + exe_name + " launched successfully with elevation");
     return success();
   }
-  return report_launch_failure("Failed to launch game installer " + exe_name +
+  return captured_failure("Failed to launch game installer " + exe_name +
                                " with required elevation (Error code: " + std::to_string(result) + ")");
 }
 
@@ -55,7 +51,7 @@ Status launch_game(const ProcessSpawner& spawner, const std::string& exe_name, c
                           " (Error code: " + std::to_string(failure->code) +
                           ") - This may be due to insufficient permissions or antivirus interference";
     print_stderr(message);
-    return report_launch_failure(std::move(message));
+    return captured_failure(std::move(message));
   }
   const ChildProcess child = std::get<ChildProcess>(spawned);
   if (!run_on_own_thread([spawner, child, exe_name] { monitor_launched_process(spawner, child, exe_name); })) {
@@ -72,12 +68,12 @@ Status launch_game(const ProcessSpawner& spawner, const std::string& exe_name, c
 Status launch_exe(const std::string& install_path, const std::string& exe_name) {
   add_crash_breadcrumb("launch", "Launching executable: " + exe_name);
   if (!stays_inside_install_directory(exe_name)) {
-    return report_launch_failure("Refused to launch " + debug_quote(exe_name) +
+    return captured_failure("Refused to launch " + debug_quote(exe_name) +
                                  ": the executable must be inside the install directory");
   }
 
   const std::filesystem::path path = std::filesystem::path(install_path) / exe_name;
-  if (!path_metadata_readable(path)) return report_launch_failure("Executable not found at: " + path.string());
+  if (!path_metadata_readable(path)) return captured_failure("Executable not found at: " + path.string());
 
   // A root path has no parent; an empty parent is the current directory.
   if (!path.has_relative_path()) return fail("Could not determine working directory");
