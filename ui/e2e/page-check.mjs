@@ -23,17 +23,16 @@ const bridge = {
 };
 
 /**
- * A screenshot once the page has stopped changing: the status card's start-up requests come and
- * go, and its dot pulses for ever (animations are shown at rest).
+ * The colours of every element on the page. Compared as computed styles, not as pixels: the
+ * status card's requests come and go while the page is watched.
  */
-async function stillFrame(page) {
-  let previous = await page.screenshot({ animations: "disabled" });
-  for (let attempt = 0; attempt < 20; attempt++) {
-    const next = await page.screenshot({ animations: "disabled" });
-    if (next.equals(previous)) return next;
-    previous = next;
-  }
-  throw new Error("the page kept changing");
+function pageColours(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll("*")].map((element) => {
+      const style = getComputedStyle(element);
+      return [element.tagName, style.color, style.backgroundColor, style.borderColor, style.fill, style.stroke].join(" ");
+    }),
+  );
 }
 
 const checks = [
@@ -64,9 +63,11 @@ const checks = [
     const { page } = await openLauncherPage(browser, bridge);
     await page.goto(`${url}/`);
     await page.getByText("Launcher Version: 0.1.110").waitFor();
-    const before = await stillFrame(page);
+    await page.getByText("12 Players Online").waitFor();
+    await page.waitForFunction(() => !document.querySelector('[aria-label="Refresh server status"]')?.disabled);
+    const before = await pageColours(page);
     await page.evaluate(() => document.documentElement.classList.remove("dark"));
-    assert.ok(before.equals(await stillFrame(page)), "removing the dark class changed the page");
+    assert.deepEqual(await pageColours(page), before, "removing the dark class changed the page");
   },
 
   async function smallWindowClipsWithoutScrolling(browser, url) {
