@@ -51,7 +51,6 @@ expect '@ok null' start_download_for_specific_server "$(args test '["data/test_n
 expect '@ok []' verify_files_for_specific_server "$(args test)"
 
 # Play: the demo game notes its start in its folder.
-chmod +x "$game/Pelrune.exe"
 expect '@ok null' launch_exe "{\"installPath\":\"$game\",\"exeName\":\"Pelrune.exe\"}"
 for _ in $(seq 100); do [[ -s $game/demo-game-started.log ]] && break; sleep 0.1; done
 [[ -s $game/demo-game-started.log ]] || { echo "FAIL: the demo game did not start"; failures=$((failures + 1)); }

@@ -349,10 +349,19 @@ TEST_F(LaunchFixtureGame, MuchOutputDoesNotBlockAndASignalledEndIsNamed) {
   EXPECT_TRUE(eventually([&] { return has_line(console, "Process Pelrune.exe exited with status: signal: 15 (SIGTERM)"); }));
 }
 
-TEST_F(LaunchFixtureGame, AFileWithoutExecutePermissionFailsWithTheSystemError) {
-  const fs::path path = install_game("Pelrune.exe", "");
+TEST_F(LaunchFixtureGame, ADownloadedFileWithoutExecutePermissionIsGivenItAndStarts) {
+  const fs::path path = install_game("Pelrune.exe", "exit=0\n");
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-  const std::string message = "Failed to launch Pelrune.exe: Permission denied (os error 13) (Error code: 13)" +
+
+  ASSERT_TRUE(launch_exe(dir.path().string(), "Pelrune.exe").ok());
+  EXPECT_EQ(report(dir.path()).at("cwd")[0], dir.path().string());
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec |
+                                                fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(LaunchFixtureGame, AFileTheSystemCannotStartFailsWithTheSystemError) {
+  dir.write("Pelrune.exe", "not a program");
+  const std::string message = "Failed to launch Pelrune.exe: Exec format error (os error 8) (Error code: 8)" +
                               std::string(not_elevated_hint);
 
   const Status status = launch_exe(dir.path().string(), "Pelrune.exe");
@@ -373,12 +382,15 @@ TEST_F(LaunchFixtureGame, ElevatedStartThroughAHelperPassesAnArgumentVector) {
   // The stand-in plays the helper and reports the arguments it was given.
   const fs::path helper = install_game("helper/pkexec", "exit=126\n");
   const fs::path installer = dir.write("game dir/Pelrune_Setup.exe", "installer");
+  ASSERT_EQ(fs::status(installer).permissions() & fs::perms::owner_exec, fs::perms::none);
 
   EXPECT_GT(linux_shell_execute_runas(installer, installer.parent_path(), helper.string()),
             shell_execute_success_threshold);
   EXPECT_EQ(report(helper.parent_path()).at("arg"),
             (std::vector<std::string>{helper.string(), "/usr/bin/env", "--chdir=" + installer.parent_path().string(),
                                       "--", installer.string()}));
+  // The helper's program runs the installer, so it must be executable.
+  EXPECT_NE(fs::status(installer).permissions() & fs::perms::owner_exec, fs::perms::none);
   // A dismissed prompt shows only in the helper's exit code.
   EXPECT_TRUE(eventually([&] {
     return has_line(console, "Elevation for game installer " + installer.string() +

@@ -115,6 +115,18 @@ std::variant<std::filesystem::path, int> absolute_path(const std::filesystem::pa
   return absolute;
 }
 
+// Windows starts any file it is asked to, but files the launcher downloaded
+// carry no execute permission here: the owner is given it before a start. A
+// failure is left to the start, which then reports the system's error.
+void allow_owner_to_execute(const std::filesystem::path& program) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(program, error);
+  if (error || !fs::is_regular_file(status) || (status.permissions() & fs::perms::owner_exec) != fs::perms::none)
+    return;
+  fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add, error);
+}
+
 std::variant<ProcessEnd, std::string> wait_for_child(const ChildProcess& child) {
   int status = 0;
   while (::waitpid(child.pid, &status, 0) < 0) {
@@ -127,6 +139,7 @@ std::variant<ProcessEnd, std::string> wait_for_child(const ChildProcess& child) 
 std::variant<ChildProcess, SpawnFailure> spawn_child(const SpawnRequest& request) {
   auto program = absolute_path(request.program);
   if (const int* error = std::get_if<int>(&program)) return SpawnFailure{os_error_text(*error), *error};
+  allow_owner_to_execute(std::get<std::filesystem::path>(program));
   const auto started =
       spawn_detached_streams({std::get<std::filesystem::path>(program).string()}, request.working_directory, false);
   if (started.error != 0) return SpawnFailure{os_error_text(started.error), started.error};
@@ -139,6 +152,7 @@ ShellExecuteResult linux_shell_execute_runas(const std::filesystem::path& file, 
                                              const std::optional<std::string>& helper) {
   auto absolute_file = absolute_path(file);
   if (const int* error = std::get_if<int>(&absolute_file)) return shell_execute_error_for(*error);
+  allow_owner_to_execute(std::get<std::filesystem::path>(absolute_file));
   const std::string file_text = std::get<std::filesystem::path>(absolute_file).string();
 
   if (!helper) {
