@@ -7,11 +7,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "config_home.hpp"
 #include "demo_server.hpp"
 #include "file_bytes.hpp"
 #include "launcher_window.hpp"
+#include "main/commands.hpp"
 #include "temp_dir.hpp"
 
 class DemoInstallTest : public ::testing::Test {
@@ -22,6 +25,13 @@ class DemoInstallTest : public ::testing::Test {
   }
 
   std::filesystem::path install_dir() const { return temp.path() / "game"; }
+  // Installs the server type's files through the download command, as an
+  // earlier run of the launcher would have.
+  void install_game(const std::string& server_type) {
+    const Status installed = start_download_for_specific_server(Window{}, install_dir().string(), std::nullopt,
+                                                                 server_type);
+    ASSERT_TRUE(installed) << installed.error();
+  }
   // Opens the launcher's window; its folder picker answers install_dir().
   LauncherWindow& open_launcher() {
     launcher = std::make_unique<LauncherWindow>(install_dir());

@@ -33,11 +33,11 @@ class FirstRunTest : public DemoInstallTest {};
 
 TEST_F(FirstRunTest, SetupInstallsTheGameWithProgressAndPlayStartsIt) {
   LauncherWindow& page = open_launcher();
-  ASSERT_TRUE(page.eventually(button_in(game_card, "Setup")));
+  ASSERT_TRUE(page.eventually(button_in(dashboard, "Setup")));
   page.record_events("download-progress");
   page.record_events("verify-progress");
 
-  ASSERT_TRUE(page.click(game_card, "Setup"));
+  ASSERT_TRUE(page.click(dashboard, "Setup"));
   ASSERT_TRUE(page.eventually(text_in(open_dialog, "Confirm Ownership")));
   EXPECT_FALSE(page.click(open_dialog, "Next")) << "Next goes on before the ownership is confirmed";
   page.js("document.getElementById('terms').click(); return null;");

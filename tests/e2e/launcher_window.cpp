@@ -100,7 +100,15 @@ std::string LauncherWindow::recorded_events(std::string_view event) {
   return js("return window.recordedEvents?.[" + json_string(event) + "] ?? null;");
 }
 
+bool LauncherWindow::open_settings() {
+  js("document.querySelector('header button[aria-label=\"Settings\"]')?.click(); return null;");
+  return eventually(text_in(open_dialog, "Test Manifest Access") + " && document.getElementById('server')");
+}
+
 void LauncherWindow::save_screenshot(std::string_view name) {
-  const std::filesystem::path file = std::filesystem::path(SCREENSHOT_DIR) / name;
-  EXPECT_TRUE(save_view_snapshot(view(), file)) << file;
+  // A toast slides in from below the window; the picture shows it in place.
+  EXPECT_TRUE(eventually("[...document.querySelectorAll(" + json_string(toasts) +
+                         ")].every((list) => list.getAnimations({ subtree: true })"
+                         ".every((animation) => animation.playState !== 'running'))"));
+  ::save_screenshot(view(), name);
 }

@@ -19,6 +19,7 @@ class LauncherWindow {
   explicit LauncherWindow(std::filesystem::path picked_folder);
 
   WebKitWebView* view() { return window_->webview().view(); }
+  GtkWindow* gtk_window() { return window_->webview().window(); }
 
   // Runs `body` as an async function in the page; its result as JSON text.
   std::string js(const std::string& body);
@@ -32,11 +33,14 @@ class LauncherWindow {
   // Clicks the enabled button labelled `label` inside the element that
   // `scope` selects; false when there is none.
   bool click(std::string_view scope, std::string_view label);
+  // Opens the settings dialog from the header and waits until it has loaded
+  // the chosen server; false when it never did.
+  bool open_settings();
   // From now on, keeps the payload of every `event` sent to the page.
   void record_events(std::string_view event);
   // The payloads kept so far, as a JSON array.
   std::string recorded_events(std::string_view event);
-  // Saves what the window shows as SCREENSHOT_DIR/<name>.
+  // Saves what the window shows as <build folder>/<name>.
   void save_screenshot(std::string_view name);
 
  private:
@@ -49,7 +53,8 @@ class LauncherWindow {
 std::string text_in(std::string_view selector, std::string_view text);
 std::string button_in(std::string_view selector, std::string_view label);
 
-// Selectors of the page's parts: the game card, the open dialog, the toasts.
-inline constexpr std::string_view game_card = "main";
+// Selectors of the page's parts: the dashboard (the game card and the status
+// card), the open dialog, the toasts.
+inline constexpr std::string_view dashboard = "main";
 inline constexpr std::string_view open_dialog = "div.fixed.inset-0.z-50";
 inline constexpr std::string_view toasts = "ol";

@@ -1,6 +1,7 @@
 #include "window_snapshot.hpp"
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
 #include "window_harness.hpp"
@@ -22,4 +23,9 @@ bool save_view_snapshot(WebKitWebView* view, const std::filesystem::path& file) 
   const bool written = cairo_surface_write_to_png(snapshot.surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(snapshot.surface);
   return written;
+}
+
+void save_screenshot(WebKitWebView* view, std::string_view name) {
+  const std::filesystem::path file = std::filesystem::path(SCREENSHOT_DIR) / name;
+  EXPECT_TRUE(save_view_snapshot(view, file)) << file;
 }
