@@ -40,6 +40,6 @@ class DemoInstallTest : public ::testing::Test {
 
   TempConfigHome config_home;
   TempDir temp;
-  DemoServer server{temp.path() / "server"};
+  DemoServer server;
   std::unique_ptr<LauncherWindow> launcher;
 };

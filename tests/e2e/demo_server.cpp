@@ -15,7 +15,7 @@ int run_script(const std::string& action, const std::filesystem::path& dir) {
 
 }  // namespace
 
-DemoServer::DemoServer(std::filesystem::path dir) : dir_(std::move(dir)) {
+DemoServer::DemoServer() : dir_(DEMO_SERVER_DIR) {
   if (run_script("start", dir_) != 0)
     throw std::runtime_error("the demo server did not start on port " E2E_DEMO_PORT " (see " + dir_.string() +
                              "/nginx/error.log)");

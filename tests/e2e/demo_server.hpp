@@ -8,8 +8,10 @@
 
 class DemoServer {
  public:
-  // Starts the server with its files under `dir`; throws when it does not start.
-  explicit DemoServer(std::filesystem::path dir);
+  // Starts the server with its files in one folder under the build folder,
+  // so a server left running by an aborted test is stopped by the next start
+  // instead of holding the port. Throws when it does not start.
+  DemoServer();
   ~DemoServer();
   DemoServer(const DemoServer&) = delete;
   DemoServer& operator=(const DemoServer&) = delete;
