@@ -121,11 +121,8 @@ TEST(ChangeInstallDirectory, TableOfStartingStates) {
     SCOPED_TRACE(c.name);
     TempConfigHome home;
     c.arrange(home);
-    std::optional<ScopedEnv> no_xdg, no_home;
-    if (c.unresolvable) {
-      no_xdg.emplace("XDG_CONFIG_HOME", std::nullopt);
-      no_home.emplace("HOME", std::nullopt);
-    }
+    std::optional<NoConfigDir> no_config_dir;
+    if (c.unresolvable) no_config_dir.emplace();
     verification_cancelled.store(true);
     ConsoleCapture console;
     CrashRecorder recorder;

@@ -38,3 +38,11 @@ class TempConfigHome {
   TempDir home_;
   ScopedEnv env_;
 };
+
+// No configuration folder at all: neither $XDG_CONFIG_HOME nor $HOME is set
+// for one scope, so the launcher cannot place its files.
+class NoConfigDir {
+ private:
+  ScopedEnv xdg_{"XDG_CONFIG_HOME", std::nullopt};
+  ScopedEnv home_{"HOME", std::nullopt};
+};

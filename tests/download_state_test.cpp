@@ -100,8 +100,7 @@ TEST(SaveDownloadCheckpoint, CreatesTheFolderAndFailsSilently) {
   }
   {
     TempConfigHome home;
-    ScopedEnv no_xdg("XDG_CONFIG_HOME", std::nullopt);
-    ScopedEnv no_home("HOME", std::nullopt);
+    NoConfigDir no_config_dir;
     save_download_checkpoint("/g", {"x"}, false, "live");
     EXPECT_TRUE(std::filesystem::is_empty(home.home()));
   }
@@ -179,11 +178,8 @@ TEST(GetDownloadState, TableOfStartingStates) {
     SCOPED_TRACE(c.name);
     TempConfigHome home;
     arrange(home, c.start);
-    std::optional<ScopedEnv> no_xdg, no_home;
-    if (c.start.unresolvable) {
-      no_xdg.emplace("XDG_CONFIG_HOME", std::nullopt);
-      no_home.emplace("HOME", std::nullopt);
-    }
+    std::optional<NoConfigDir> no_config_dir;
+    if (c.start.unresolvable) no_config_dir.emplace();
     ConsoleCapture console;
     CrashRecorder recorder;
 
@@ -222,11 +218,8 @@ TEST(DebugReadState, AnswersTheRawTextAndCapturesNothing) {
     SCOPED_TRACE(c.name);
     TempConfigHome home;
     arrange(home, c.start);
-    std::optional<ScopedEnv> no_xdg, no_home;
-    if (c.start.unresolvable) {
-      no_xdg.emplace("XDG_CONFIG_HOME", std::nullopt);
-      no_home.emplace("HOME", std::nullopt);
-    }
+    std::optional<NoConfigDir> no_config_dir;
+    if (c.start.unresolvable) no_config_dir.emplace();
     ConsoleCapture console;
     CrashRecorder recorder;
 

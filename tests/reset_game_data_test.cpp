@@ -52,11 +52,8 @@ TEST(ResetGameData, RemovesBothFilesAndStopsAtTheFirstFailure) {
     TempConfigHome home;
     for (const auto& [name, content] : c.files) home.write(name, content);
     home.write("server_config.json.bak", "kept");
-    std::optional<ScopedEnv> no_xdg, no_home;
-    if (c.unresolvable) {
-      no_xdg.emplace("XDG_CONFIG_HOME", std::nullopt);
-      no_home.emplace("HOME", std::nullopt);
-    }
+    std::optional<NoConfigDir> no_config_dir;
+    if (c.unresolvable) no_config_dir.emplace();
     verification_cancelled.store(true);
     ConsoleCapture console;
     CrashRecorder recorder;

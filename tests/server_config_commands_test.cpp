@@ -75,8 +75,7 @@ TEST(EnsureAndResetServerConfig, PassTheOperationsThroughWithNothingOfTheirOwn) 
 }
 
 TEST(EnsureAndResetServerConfig, ErrorsPassThroughUnchanged) {
-  ScopedEnv no_xdg("XDG_CONFIG_HOME", std::nullopt);
-  ScopedEnv no_home("HOME", std::nullopt);
+  NoConfigDir no_config_dir;
   CrashRecorder recorder;
   EXPECT_EQ(ensure_server_config().error(), "Failed to get project directories for config initialization");
   EXPECT_EQ(reset_server_config().error(), "Failed to get project directories for config reset");

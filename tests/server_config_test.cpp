@@ -240,8 +240,7 @@ TEST(RestoreDefaultServerConfig, OverwritesWhateverTheFileHeld) {
 }
 
 TEST(ServerConfigOperations, UnresolvableFolderIsCapturedAndFails) {
-  ScopedEnv no_xdg("XDG_CONFIG_HOME", std::nullopt);
-  ScopedEnv no_home("HOME", std::nullopt);
+  NoConfigDir no_config_dir;
   struct Case {
     std::function<std::string()> run;
     std::string error;

@@ -173,8 +173,7 @@ TEST_F(VerifyCommandTest, StateWithOnlyAnInstallPathIsEnough) {
 }
 
 TEST_F(VerifyCommandTest, NoConfigurationDirectory) {
-  ScopedEnv no_xdg("XDG_CONFIG_HOME", std::nullopt);
-  ScopedEnv no_home("HOME", std::nullopt);
+  NoConfigDir no_config_dir;
   auto sequential = verify_files(Window{}, std::nullopt);
   ASSERT_FALSE(sequential.ok());
   EXPECT_EQ(sequential.error(), "No install state found - unable to locate project directories");

@@ -202,12 +202,16 @@ Status download_selection(const DownloadRules& rules, const DownloadJob& job) {
 
 WorkingState choose_working_state(std::optional<DownloadState> stored, const std::string& install_path,
                                   const std::string& server_type) {
-  if (stored && stored->install_path == install_path && stored->server_type == server_type)
-    return {std::move(*stored), WorkingStateChoice::taken_over};
+  if (stored && stored->install_path == install_path && stored->server_type == server_type) {
+    std::string summary =
+        "Using existing state with " + std::to_string(stored->completed_files.size()) + " completed files";
+    return {std::move(*stored), std::move(summary)};
+  }
   DownloadState fresh;
   fresh.install_path = install_path;
   fresh.server_type = server_type;
-  return {std::move(fresh), stored ? WorkingStateChoice::mismatch : WorkingStateChoice::none_stored};
+  return {std::move(fresh), stored ? "Creating new state due to path/server mismatch"
+                                   : "No existing state found, creating new state"};
 }
 
 std::vector<std::string> paths_of(const GameFileRefs& selection) {

@@ -90,11 +90,10 @@ struct DownloadJob {
 // text ends the run; files finished before it stay recorded.
 Status download_selection(const DownloadRules& rules, const DownloadJob& job);
 
-// Which stored install state a run continues.
-enum class WorkingStateChoice { none_stored, taken_over, mismatch };
+// The install state a run continues, and the line that tells which it is.
 struct WorkingState {
   DownloadState state;
-  WorkingStateChoice choice;
+  std::string summary;
 };
 // The stored state is taken over whole when its install path and server type
 // equal the run's byte for byte; otherwise the run starts a new one.

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "game_files/http_body_text.hpp"
+#include "utils/ascii_case.hpp"
 #include "utils/url_parser.hpp"
 
 namespace {
@@ -22,15 +23,6 @@ constexpr long max_redirects = 10;
 constexpr long receive_buffer_bytes = 512 * 1024;
 constexpr std::size_t chunk_bytes = 512 * 1024;
 constexpr int poll_limit_ms = 1000;
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
 
 std::string_view trim_blanks(std::string_view text) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };

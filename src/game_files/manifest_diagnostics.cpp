@@ -10,6 +10,7 @@
 #include "main/commands.hpp"
 #include "main/console.hpp"
 #include "main/crash_sink.hpp"
+#include "utils/ascii_case.hpp"
 #include "utils/log_safe_text.hpp"
 #include "utils/utf8.hpp"
 
@@ -30,8 +31,6 @@ constexpr const char* network_error_text =
     "Technical details: ";
 
 using HeaderTable = std::map<std::string, std::string>;
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Lower-case names; the last of repeated headers counts, and a value with
 // anything but tabs and visible ASCII counts as empty.

@@ -112,18 +112,7 @@ Status start_download(const Window& window, const std::string& install_path, con
 
   print_stdout("Installation Path: " + debug_quote(install_path));
   WorkingState working = choose_working_state(get_download_state(), install_path, server_type);
-  switch (working.choice) {
-    case WorkingStateChoice::none_stored:
-      print_stdout("No existing state found, creating new state");
-      break;
-    case WorkingStateChoice::taken_over:
-      print_stdout("Using existing state with " + std::to_string(working.state.completed_files.size()) +
-                   " completed files");
-      break;
-    case WorkingStateChoice::mismatch:
-      print_stdout("Creating new state due to path/server mismatch");
-      break;
-  }
+  print_stdout(working.summary);
 
   std::error_code create_error;
   std::filesystem::create_directories(install_path, create_error);
@@ -158,7 +147,6 @@ Status start_download(const Window& window, const std::string& install_path, con
                         /*repair_recorded_files=*/false};
   if (Status run = download_selection(start_download_rules, job); !run) return run;
 
-  working.state.complete = true;
   save_download_checkpoint(install_path, working.state.completed_files, true, server_type);
   add_crash_breadcrumb(breadcrumb_category, "Download completed successfully with " +
                                                 std::to_string(working.state.completed_files.size()) + " files");

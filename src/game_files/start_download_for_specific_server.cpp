@@ -143,17 +143,7 @@ Status start_download_for_specific_server(const Window& window, const std::strin
   }
 
   WorkingState working = choose_working_state(get_download_state(), install_path, server_type);
-  switch (working.choice) {
-    case WorkingStateChoice::none_stored:
-      print("No existing state found, creating new state");
-      break;
-    case WorkingStateChoice::taken_over:
-      print("Using existing state with " + std::to_string(working.state.completed_files.size()) + " completed files");
-      break;
-    case WorkingStateChoice::mismatch:
-      print("Creating new state due to path/server mismatch");
-      break;
-  }
+  print(working.summary);
 
   GameFileRefs selection;
   if (files) {
@@ -185,7 +175,6 @@ Status start_download_for_specific_server(const Window& window, const std::strin
                         /*repair_recorded_files=*/files.has_value()};
   if (Status run = download_selection(specific_server_rules, job); !run) return run;
 
-  working.state.complete = true;
   save_download_checkpoint(install_path, working.state.completed_files, true, server_type);
   if (launcher_config_dir()) print("Updated state file with server_type: " + server_type);
   sleep_for(pause_before_complete);

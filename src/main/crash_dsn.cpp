@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "utils/ascii_case.hpp"
+
 namespace {
 
 Failure invalid_dsn(std::string_view reason) {
@@ -23,9 +25,7 @@ Result<CrashDsn> parse_crash_dsn(std::string_view text) {
 
   CrashDsn dsn;
   dsn.text = std::string(text);
-  dsn.scheme = std::string(url.scheme());
-  std::transform(dsn.scheme.begin(), dsn.scheme.end(), dsn.scheme.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  dsn.scheme = ascii_lower(url.scheme());
   if (dsn.scheme != "http" && dsn.scheme != "https") return invalid_dsn("the scheme is not http or https");
 
   if (!url.has_userinfo() || url.encoded_user().empty()) return invalid_dsn("no public key");

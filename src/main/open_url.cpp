@@ -1,19 +1,12 @@
 // open_url_in_browser: opens a web address in the player's browser.
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "main/commands.hpp"
 #include "main/console.hpp"
 #include "main/default_handler.hpp"
+#include "utils/ascii_case.hpp"
 
 namespace {
-
-bool equals_ignoring_case(std::string_view text, std::string_view lower) {
-  return text.size() == lower.size() &&
-         std::equal(text.begin(), text.end(), lower.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
 
 // Only absolute web addresses leave the launcher: a file path, a "-" option
 // or another scheme would hand the desktop something other than a web page.
@@ -21,7 +14,8 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower) {
 Status check_web_address(std::string_view url) {
   const auto colon = url.find(':');
   if (colon == std::string_view::npos ||
-      !(equals_ignoring_case(url.substr(0, colon), "http") || equals_ignoring_case(url.substr(0, colon), "https")))
+      !(equals_ignoring_ascii_case(url.substr(0, colon), "http") ||
+        equals_ignoring_ascii_case(url.substr(0, colon), "https")))
     return fail("only absolute http and https URLs are opened");
   const std::string_view rest = url.substr(colon + 1);
   if (!rest.starts_with("//") || rest.size() == 2 || rest.find_first_of("/?#", 2) == 2)

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <vector>
 
+#include "utils/ascii_case.hpp"
+
 namespace {
 
 // The URL Standard's percent-encode sets, as tests of one byte.
@@ -49,8 +51,6 @@ std::string percent_encoded(std::string_view text, EncodeSet set) {
 
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 int hex_value(char c) {
   if (is_ascii_digit(c)) return c - '0';
   char lower = ascii_lower(c);
