@@ -269,7 +269,7 @@ function landscape({ seed, skyTop, skyBottom, moon, moonAt, ridges }) {
       for (let y = Math.max(0, Math.floor(crest)); y < height; y++) {
         const edge = Math.min(1, y + 1 - crest);
         const haze = Math.min(1, (y - crest) / (height * 0.6));
-        const shade = mix(rgb, hex(skyBottom), 0.35 * (1 - haze) / (layer + 1));
+        const shade = mix(rgb, bottom, 0.35 * (1 - haze) / (layer + 1));
         canvas.blend(x, y, shade, edge);
       }
     }
