@@ -1,5 +1,4 @@
-import { cleanup, configure } from "@testing-library/react";
-import { afterEach } from "vitest";
+import { configure } from "@testing-library/react";
 
 // jsdom has no pointer capture; the toast primitive's swipe handling asks for it.
 Element.prototype.hasPointerCapture ??= () => false;
@@ -8,7 +7,3 @@ Element.prototype.releasePointerCapture ??= () => {};
 
 // Waiting for an element is not a timing check: allow for a busy machine.
 configure({ asyncUtilTimeout: 10_000 });
-
-afterEach(() => {
-  cleanup();
-});
