@@ -60,7 +60,7 @@ export function useServerStatus() {
   }, []);
 
   useEffect(() => {
-    if (serverType) void loadServerStatus(serverType);
+    void loadServerStatus(serverType);
   }, [serverType, loadServerStatus]);
 
   useEffect(() => {
