@@ -6,7 +6,7 @@ import { Modal, ModalContent, ModalFooter, ModalHeader, ModalTitle } from "@/com
 import { Select, SelectItem } from "@/components/ui/select";
 import { invoke, normalizeError, usePlatform } from "@/lib/bridge";
 import { runManifestDiagnostics } from "@/lib/diagnostics/runManifestDiagnostics";
-import { getDownloadState, runWinecfg } from "@/lib/game/commands";
+import { getDownloadState, recordedInstallPath, recordedServerType, runWinecfg } from "@/lib/game/commands";
 import { SERVER_TYPES } from "@/lib/serverTypes";
 import { moveInstallation, resetGameData, switchServer } from "./settings/settingsFlows";
 
@@ -45,7 +45,7 @@ export function SettingsModal({ openModal, onOpenChange }: SettingsModalProps) {
     const loadServer = async () => {
       try {
         console.log("SettingsModal: Raw state file content:", await invoke<string>("debug_read_state"));
-        setServer((await getDownloadState())?.server_type || "live");
+        setServer(recordedServerType(await getDownloadState()));
       } catch (error) {
         console.error("SettingsModal: Failed to load settings:", error);
         setServer("live");
@@ -60,7 +60,8 @@ export function SettingsModal({ openModal, onOpenChange }: SettingsModalProps) {
     if (!openModal) return;
     getDownloadState().then(
       (state) => {
-        if (state?.install_path) setGameDirectory(state.install_path);
+        const path = recordedInstallPath(state);
+        if (path) setGameDirectory(path);
       },
       (error: unknown) => normalizeError(error, "Load game directory"),
     );

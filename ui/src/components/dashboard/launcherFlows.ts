@@ -5,6 +5,7 @@ import {
   downloadFiles,
   getDownloadState,
   launchExe,
+  readStateQuietly,
   recordedInstallPath,
   recordedServerType,
   updateServerConfig,
@@ -30,14 +31,6 @@ export const PLACEHOLDER_INSTALL_PATH = "/path/to/install";
 
 const NO_FILES_TO_DOWNLOAD = "No files to download";
 const VERIFICATION_CANCELLED = "Verification cancelled";
-
-async function readStateQuietly(): Promise<DownloadState | null> {
-  try {
-    return await getDownloadState();
-  } catch {
-    return null;
-  }
-}
 
 function verifyRecordedInstall(serverType: string): Promise<string[]> {
   console.log("Dashboard: Server type:", serverType);

@@ -4,6 +4,7 @@ import {
   cancelVerification,
   downloadFiles,
   getDownloadState,
+  readStateQuietly,
   recordedInstallPath,
   selectInstallDirectory,
   updateServerConfig,
@@ -45,7 +46,7 @@ async function logStateFile(label: string) {
 
 /** Points the game at `serverType`, then verifies and downloads what that server's files need. */
 export async function switchServer(serverType: string): Promise<void> {
-  const installPath = recordedInstallPath(await getDownloadState().catch(() => null));
+  const installPath = recordedInstallPath(await readStateQuietly());
   if (!installPath) {
     toast({ title: "Error", description: "No installation path found. Please set up the game first.", variant: "destructive" });
     return;

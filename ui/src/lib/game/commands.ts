@@ -17,6 +17,15 @@ export function getDownloadState(): Promise<DownloadState | null> {
   return invoke<DownloadState | null>("get_download_state");
 }
 
+/** The recorded state; none, or one that cannot be read, gives null. */
+export async function readStateQuietly(): Promise<DownloadState | null> {
+  try {
+    return await getDownloadState();
+  } catch {
+    return null;
+  }
+}
+
 /** The state's install path when one is recorded (present and not empty). */
 export function recordedInstallPath(state: DownloadState | null | undefined): string | undefined {
   return state?.install_path || undefined;
