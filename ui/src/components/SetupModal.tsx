@@ -20,7 +20,7 @@ import {
   updateServerConfig,
   verifyFiles,
 } from "@/lib/game/commands";
-import { errorText } from "@/lib/game/errorText";
+import { errorText, isVerificationCancelled } from "@/lib/game/errorText";
 import { useGameEvents, type DownloadProgress, type VerifyProgress } from "@/lib/game/events";
 import { summarizeFiles } from "@/lib/game/fileSummary";
 import { percentOf } from "@/lib/game/percent";
@@ -158,7 +158,7 @@ export function SetupModal({ isOpen, onClose }: SetupModalProps) {
   function reportVerificationFailure(error: unknown) {
     console.error("Verification failed:", error);
     const text = errorText(error);
-    if (text.includes("Verification cancelled")) {
+    if (isVerificationCancelled(text)) {
       toast({ title: "Verification Cancelled", description: "File verification was cancelled." });
     } else {
       toast({

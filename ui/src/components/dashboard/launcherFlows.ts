@@ -12,7 +12,7 @@ import {
   verifyFiles,
   type DownloadState,
 } from "@/lib/game/commands";
-import { errorText } from "@/lib/game/errorText";
+import { errorText, isVerificationCancelled } from "@/lib/game/errorText";
 import { summarizeFiles } from "@/lib/game/fileSummary";
 import { wait } from "@/lib/game/wait";
 import type { LauncherState } from "./launcherState";
@@ -30,7 +30,6 @@ export interface LauncherControls {
 export const PLACEHOLDER_INSTALL_PATH = "/path/to/install";
 
 const NO_FILES_TO_DOWNLOAD = "No files to download";
-const VERIFICATION_CANCELLED = "Verification cancelled";
 
 function verifyRecordedInstall(serverType: string): Promise<string[]> {
   console.log("Dashboard: Server type:", serverType);
@@ -186,7 +185,7 @@ async function reportRetryFailure(
 function reportVerificationFailure(controls: LauncherControls, error: unknown): void {
   const text = errorText(error);
   controls.set("verifying", "Verify files");
-  if (text.includes(VERIFICATION_CANCELLED)) {
+  if (isVerificationCancelled(text)) {
     console.log("Initial verification was cancelled");
     return;
   }
@@ -236,7 +235,7 @@ export async function refreshLauncherState(controls: LauncherControls): Promise<
 
 async function settleFailedRefresh(controls: LauncherControls, text: string): Promise<void> {
   console.log("Dashboard: Verification error:", text);
-  if (!text.includes(VERIFICATION_CANCELLED)) {
+  if (!isVerificationCancelled(text)) {
     console.log("Dashboard: Verification failed with error:", text);
     controls.set("verifying", "Verify files");
     return;

@@ -10,7 +10,7 @@ import {
   updateServerConfig,
   verifyFiles,
 } from "@/lib/game/commands";
-import { errorText } from "@/lib/game/errorText";
+import { errorText, isVerificationCancelled } from "@/lib/game/errorText";
 import { wait } from "@/lib/game/wait";
 import type { WindowHookName } from "@/lib/windowHooks";
 
@@ -75,7 +75,7 @@ export async function switchServer(serverType: string): Promise<void> {
     mismatched = await verifyFiles(null, serverType);
   } catch (error) {
     const text = errorText(error);
-    if (text.includes("Verification cancelled")) {
+    if (isVerificationCancelled(text)) {
       callHookLater("refreshServerStatus", 1_000);
       callHookLater("refreshLauncherState", 1_500);
       toast({

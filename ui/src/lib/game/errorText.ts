@@ -4,3 +4,8 @@ export function errorText(reason: unknown): string {
   if (reason instanceof Error) return reason.message;
   return String(reason);
 }
+
+/** Whether a failed verification's text says it was cancelled (to start a download, say). */
+export function isVerificationCancelled(text: string): boolean {
+  return text.includes("Verification cancelled");
+}
