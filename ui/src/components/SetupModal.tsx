@@ -22,7 +22,7 @@ import {
 } from "@/lib/game/commands";
 import { errorText, isVerificationCancelled } from "@/lib/game/errorText";
 import { useGameEvents, type DownloadProgress, type VerifyProgress } from "@/lib/game/events";
-import { summarizeFiles } from "@/lib/game/fileSummary";
+import { showDownloadError, showRepairFailed } from "@/lib/game/notices";
 import { percentOf } from "@/lib/game/percent";
 
 export type SetupStep = "confirm" | "path" | "download" | "verify" | "finished";
@@ -92,7 +92,7 @@ export function SetupModal({ isOpen, onClose }: SetupModalProps) {
     "verify-progress": setVerifyProgress,
     "download-error": (text) => {
       console.error("SetupModal: Download error received:", text);
-      toast({ title: "Download Error", description: text, variant: "destructive", duration: 10_000 });
+      showDownloadError(text);
     },
   });
 
@@ -112,12 +112,7 @@ export function SetupModal({ isOpen, onClose }: SetupModalProps) {
       await verifySetupInstallation(path, repairRoundsMade);
     } catch (error) {
       console.error("SetupModal: Download failed:", error);
-      toast({
-        title: "Download Error",
-        description: errorText(error) || "Failed to download game files. Please try again.",
-        variant: "destructive",
-        duration: 10_000,
-      });
+      showDownloadError(errorText(error) || "Failed to download game files. Please try again.");
     }
   }
 
@@ -144,14 +139,7 @@ export function SetupModal({ isOpen, onClose }: SetupModalProps) {
       });
       await startSetupDownload(path, mismatched, repairRoundsMade + 1);
     } else {
-      toast({
-        title: "Repair Failed",
-        description:
-          `Some files could not be repaired after retry. Files still mismatched: ${summarizeFiles(mismatched)}. ` +
-          "Please try verifying again or check your internet connection.",
-        variant: "destructive",
-        duration: 15_000,
-      });
+      showRepairFailed(mismatched);
     }
   }
 

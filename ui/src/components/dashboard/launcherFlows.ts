@@ -14,6 +14,7 @@ import {
 } from "@/lib/game/commands";
 import { errorText, isVerificationCancelled } from "@/lib/game/errorText";
 import { summarizeFiles } from "@/lib/game/fileSummary";
+import { showDownloadError, showRepairFailed } from "@/lib/game/notices";
 import { wait } from "@/lib/game/wait";
 import type { LauncherState } from "./launcherState";
 
@@ -121,7 +122,7 @@ async function reportDownloadFailure(controls: LauncherControls, serverType: str
     return;
   }
   controls.set("verifying", "Verify files");
-  toast({ title: "Download Error", description: text, variant: "destructive", duration: 10_000 });
+  showDownloadError(text);
 }
 
 async function retryRepair(
@@ -151,14 +152,7 @@ async function retryRepair(
   }
   console.log("Dashboard: Retry failed - files still mismatched:", remaining);
   controls.set("verifying", "Verify files");
-  toast({
-    title: "Repair Failed",
-    description:
-      `Some files could not be repaired after retry. Files still mismatched: ${summarizeFiles(remaining)}. ` +
-      "Please try verifying again or check your internet connection.",
-    variant: "destructive",
-    duration: 15_000,
-  });
+  showRepairFailed(remaining);
 }
 
 async function reportRetryFailure(

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { toast } from "@/hooks/use-toast";
 import { useGameEvents, type DownloadProgress, type VerifyProgress } from "@/lib/game/events";
+import { showDownloadError } from "@/lib/game/notices";
 import { wait } from "@/lib/game/wait";
 import { useWindowHook } from "@/lib/windowHooks";
 import {
@@ -48,7 +48,7 @@ export function useLauncher() {
     "download-error": (text) => {
       console.error("Dashboard: Download error received:", text);
       controls.current.set("verifying", "Verify files");
-      toast({ title: "Download Error", description: text, variant: "destructive", duration: 10_000 });
+      showDownloadError(text);
     },
   });
 

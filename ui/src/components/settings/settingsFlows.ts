@@ -11,6 +11,7 @@ import {
   verifyFiles,
 } from "@/lib/game/commands";
 import { errorText, isVerificationCancelled } from "@/lib/game/errorText";
+import { showDownloadError } from "@/lib/game/notices";
 import { wait } from "@/lib/game/wait";
 import type { WindowHookName } from "@/lib/windowHooks";
 
@@ -101,12 +102,9 @@ export async function switchServer(serverType: string): Promise<void> {
   try {
     await downloadFiles(installPath, mismatched, serverType);
   } catch (error) {
-    toast({
-      title: "Download Error",
-      description: `Failed to download files for ${serverType} server: ${errorText(error) || "Unknown download error occurred"}`,
-      variant: "destructive",
-      duration: LONG_TOAST_MS,
-    });
+    showDownloadError(
+      `Failed to download files for ${serverType} server: ${errorText(error) || "Unknown download error occurred"}`,
+    );
     return;
   }
   callHook("refreshServerStatus");
