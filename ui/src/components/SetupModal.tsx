@@ -72,7 +72,6 @@ export function SetupModal({ isOpen, onClose }: SetupModalProps) {
   const [ownershipConfirmed, setOwnershipConfirmed] = useState(false);
   const [installPath, setInstallPath] = useState("");
   const [downloadProgress, setDownloadProgress] = useState<DownloadProgress | null>(null);
-  const [currentFile, setCurrentFile] = useState("");
   const [verifyProgress, setVerifyProgress] = useState<VerifyProgress | null>(null);
   const [isWindows, setIsWindows] = useState(false);
 
@@ -85,10 +84,7 @@ export function SetupModal({ isOpen, onClose }: SetupModalProps) {
   }, []);
 
   useGameEvents({
-    "download-progress": (payload) => {
-      setDownloadProgress(payload);
-      setCurrentFile(payload.file_name);
-    },
+    "download-progress": setDownloadProgress,
     "verify-progress": setVerifyProgress,
     "download-error": (text) => {
       console.error("SetupModal: Download error received:", text);
@@ -241,7 +237,7 @@ export function SetupModal({ isOpen, onClose }: SetupModalProps) {
             <Label>Downloading Files...</Label>
             {downloadProgress && (
               <ProgressLines
-                fileName={currentFile}
+                fileName={downloadProgress.file_name}
                 value={percentOf(downloadProgress.bytes_downloaded, downloadProgress.total_bytes)}
                 current={downloadProgress.current_file}
                 total={downloadProgress.total_files}
