@@ -1,9 +1,10 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { deferred, inTurn, never, rejectWith } from "@/test/answers";
-import { installFakeBridge } from "@/test/fakeBridge";
+import { fakeEachTest } from "@/test/eachTest";
+import type { installFakeBridge } from "@/test/fakeBridge";
 import { gameCalls as calledCommands, settle } from "@/test/run";
-import { clearToastLog, dismissedToasts, toastTuples } from "@/test/toastLog";
+import { dismissedToasts, toastTuples } from "@/test/toastLog";
 import { checkLauncherUpdate } from "@/lib/launcherUpdate/checkLauncherUpdate";
 import Dashboard from "./Dashboard";
 
@@ -27,21 +28,12 @@ const downloadCall = (files: string[]) => [
 let bridge: ReturnType<typeof installFakeBridge>;
 let answers: Record<string, unknown>;
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  clearToastLog();
-  for (const channel of ["log", "error"] as const) vi.spyOn(console, channel).mockImplementation(() => {});
-});
-
-afterEach(() => {
-  bridge.remove();
-  vi.useRealTimers();
-});
+const installBridge = fakeEachTest();
 
 /** Renders the dashboard over a scripted back end and lets every timer and answer run out. */
 async function renderDashboard(script: Record<string, unknown>) {
   answers = { "plugin:app|version": never, get_download_state: null, ...script };
-  bridge = installFakeBridge(window, { platform: "linux", answers });
+  bridge = installBridge({ platform: "linux", answers });
   const view = render(<Dashboard />);
   await settle();
   return view;
@@ -271,7 +263,7 @@ describe("start-up check", () => {
       verify_files_for_specific_server: inTurn(["a"], ["a"], []),
       start_download_for_specific_server: null,
     };
-    bridge = installFakeBridge(window, { platform: "linux", answers });
+    bridge = installBridge({ platform: "linux", answers });
     render(<Dashboard />);
     const commandCount = () => gameCalls().length;
     const after = async (ms: number) => {
@@ -484,7 +476,7 @@ describe("footer", () => {
     ["Unknown when the version cannot be read", rejectWith("Command plugin:app|version not allowed by ACL"), "Launcher Version: Unknown"],
   ])("shows %s", async (_, version, text) => {
     vi.useRealTimers();
-    bridge = installFakeBridge(window, { platform: "linux", answers: { "plugin:app|version": inTurn(version), get_download_state: null } });
+    bridge = installBridge({ platform: "linux", answers: { "plugin:app|version": inTurn(version), get_download_state: null } });
     render(<Dashboard />);
     expect(screen.getByText("Launcher Version: Loading...")).toBeTruthy();
     expect(await screen.findByText(text)).toBeTruthy();

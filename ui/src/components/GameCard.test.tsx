@@ -1,29 +1,24 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { inTurn, rejectWith } from "@/test/answers";
-import { installFakeBridge } from "@/test/fakeBridge";
+import { fakeEachTest } from "@/test/eachTest";
+import type { installFakeBridge } from "@/test/fakeBridge";
 import { gameCalls, settle } from "@/test/run";
-import { clearToastLog, toastTuples } from "@/test/toastLog";
+import { toastTuples } from "@/test/toastLog";
 import { GameCard, type GameCardProps } from "./GameCard";
 
 vi.mock("@/hooks/use-toast", () => import("@/test/toastLog").then((log) => log.mockToastModule()));
 
 let bridge: ReturnType<typeof installFakeBridge>;
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  clearToastLog();
-  vi.spyOn(console, "error").mockImplementation(() => {});
-});
+const installBridge = fakeEachTest();
 
 afterEach(() => {
-  bridge.remove();
   delete window.launchSettings;
-  vi.useRealTimers();
 });
 
 function renderCard(props: Partial<GameCardProps>, { platform, answers = {} }: { platform?: string; answers?: Record<string, unknown> } = {}) {
-  bridge = installFakeBridge(window, { platform, answers });
+  bridge = installBridge({ platform, answers });
   const handlers = { onSetup: vi.fn(), onPlay: vi.fn(async () => {}) };
   render(
     <GameCard

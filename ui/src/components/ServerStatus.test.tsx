@@ -1,7 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { deferred, inTurn, rejectWith } from "@/test/answers";
-import { installFakeBridge } from "@/test/fakeBridge";
+import { fakeEachTest } from "@/test/eachTest";
+import type { installFakeBridge } from "@/test/fakeBridge";
 import { ServerStatus } from "./ServerStatus";
 
 const ONLINE = JSON.stringify({ status: "online", connected: 1000, uptime: 90061 });
@@ -11,18 +12,10 @@ let bridge: ReturnType<typeof installFakeBridge>;
 /** Lets the answers and short waits run out; well short of the 30-second tick. */
 const flush = () => act(() => vi.advanceTimersByTimeAsync(1_000));
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  for (const channel of ["log", "error"] as const) vi.spyOn(console, channel).mockImplementation(() => {});
-});
-
-afterEach(() => {
-  bridge.remove();
-  vi.useRealTimers();
-});
+const installBridge = fakeEachTest();
 
 function renderCard(answers: Record<string, unknown>) {
-  bridge = installFakeBridge(window, { answers });
+  bridge = installBridge({ answers });
   return render(<ServerStatus />);
 }
 

@@ -2,9 +2,10 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deferred, inTurn, rejectWith } from "@/test/answers";
-import { installFakeBridge } from "@/test/fakeBridge";
+import { fakeEachTest } from "@/test/eachTest";
+import type { installFakeBridge } from "@/test/fakeBridge";
 import { gameCalls, settle } from "@/test/run";
-import { clearToastLog, toastTuples } from "@/test/toastLog";
+import { toastTuples } from "@/test/toastLog";
 import { SettingsModal } from "./SettingsModal";
 
 vi.mock("@/hooks/use-toast", () => import("@/test/toastLog").then((log) => log.mockToastModule()));
@@ -17,10 +18,9 @@ let bridge: ReturnType<typeof installFakeBridge>;
 let hookCalls: [string, number][];
 let start: number;
 
+const installBridge = fakeEachTest();
+
 beforeEach(() => {
-  vi.useFakeTimers();
-  clearToastLog();
-  for (const channel of ["log", "error"] as const) vi.spyOn(console, channel).mockImplementation(() => {});
   start = Date.now();
   hookCalls = [];
   window.refreshServerStatus = () => hookCalls.push(["refreshServerStatus", Date.now() - start]);
@@ -28,10 +28,8 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  bridge.remove();
   delete window.refreshServerStatus;
   delete window.refreshLauncherState;
-  vi.useRealTimers();
 });
 
 /** The header's side: owns the open flag. */
@@ -46,7 +44,7 @@ function Host({ initiallyOpen }: { initiallyOpen: boolean }) {
 }
 
 async function renderSettings(answers: Record<string, unknown>, { platform = "linux", open = true } = {}) {
-  bridge = installFakeBridge(window, {
+  bridge = installBridge({
     platform,
     answers: { debug_read_state: "{}", get_download_state: STATE, ...answers },
   });
@@ -224,7 +222,7 @@ describe("reset", () => {
     expect(isOpen()).toBe(false);
 
     bridge.remove();
-    bridge = installFakeBridge(window, { platform: "linux", answers: { get_download_state: null } });
+    bridge = installBridge({ platform: "linux", answers: { get_download_state: null } });
     fireEvent.click(screen.getByText("open settings"));
     await settle();
     expect((screen.getByLabelText("Game Directory") as HTMLInputElement).value).toBe(PATH);
@@ -244,7 +242,7 @@ describe("reset", () => {
 describe("loading and layout", () => {
   it("shows the loading box until the server is known", async () => {
     const raw = deferred<string>();
-    bridge = installFakeBridge(window, { platform: "linux", answers: { debug_read_state: raw.answer, get_download_state: STATE } });
+    bridge = installBridge({ platform: "linux", answers: { debug_read_state: raw.answer, get_download_state: STATE } });
     render(<Host initiallyOpen />);
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(screen.getByText("Loading server configuration...")).toBeTruthy();

@@ -1,9 +1,10 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { deferred, inTurn, rejectWith } from "@/test/answers";
-import { installFakeBridge } from "@/test/fakeBridge";
+import { fakeEachTest } from "@/test/eachTest";
+import type { installFakeBridge } from "@/test/fakeBridge";
 import { gameCalls, settle } from "@/test/run";
-import { clearToastLog, toastTuples } from "@/test/toastLog";
+import { toastTuples } from "@/test/toastLog";
 import { SetupModal } from "./SetupModal";
 
 vi.mock("@/hooks/use-toast", () => import("@/test/toastLog").then((log) => log.mockToastModule()));
@@ -13,16 +14,7 @@ const PATH = "/games/pelrune";
 let bridge: ReturnType<typeof installFakeBridge>;
 let answers: Record<string, unknown>;
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  clearToastLog();
-  for (const channel of ["log", "error"] as const) vi.spyOn(console, channel).mockImplementation(() => {});
-});
-
-afterEach(() => {
-  bridge.remove();
-  vi.useRealTimers();
-});
+const installBridge = fakeEachTest();
 
 function renderWizard(script: Record<string, unknown>, { platform = "linux", isOpen = true } = {}) {
   answers = {
@@ -33,7 +25,7 @@ function renderWizard(script: Record<string, unknown>, { platform = "linux", isO
     verify_files_for_specific_server: [],
     ...script,
   };
-  bridge = installFakeBridge(window, { platform, answers });
+  bridge = installBridge({ platform, answers });
   const onClose = vi.fn();
   const view = render(<SetupModal isOpen={isOpen} onClose={onClose} />);
   return { ...view, onClose };
