@@ -2,8 +2,7 @@
 // one: a first run sets the game up through the wizard, and Play then starts it.
 // Usage: node e2e/dashboard-page-check.mjs DIST_DIR SCREENSHOT.png
 import assert from "node:assert/strict";
-import { installFakeBridge } from "../src/test/fakeBridge.js";
-import { launchChromium, serveDist } from "./harness.mjs";
+import { openLauncherPage, runChecks } from "./harness.mjs";
 
 const [distDir, screenshotPath] = process.argv.slice(2);
 if (!distDir || !screenshotPath) {
@@ -82,28 +81,11 @@ function installScriptedBackend(target, bridge, answers) {
   target.__pageCheck = { calls: bridge.calls, releaseDownload };
 }
 
-async function openScriptedPage(browser) {
-  const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
-  const problems = [];
-  page.on("console", (message) => {
-    if (message.type() === "error") problems.push(`console error: ${message.text()}`);
-  });
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-  await page.addInitScript({
-    content: `(() => {
-      const answers = {};
-      const bridge = (${installFakeBridge})(window, { platform: "linux", answers });
-      (${installScriptedBackend})(window, bridge, answers);
-    })();`,
-  });
-  return { page, problems };
-}
-
 const commandsCalled = (page) =>
   page.evaluate(() => window.__pageCheck.calls.filter(({ cmd }) => !cmd.startsWith("plugin:")).map(({ cmd, args }) => [cmd, args]));
 
 async function firstRunSetUpThroughTheWizardThenPlay(browser, url) {
-  const { page, problems } = await openScriptedPage(browser);
+  const { page, problems } = await openLauncherPage(browser, { platform: "linux" }, { backend: installScriptedBackend });
   await page.goto(`${url}/`);
   await page.getByText("Launcher Version: 0.1.110").waitFor();
 
@@ -148,17 +130,4 @@ async function firstRunSetUpThroughTheWizardThenPlay(browser, url) {
   assert.deepEqual(problems, []);
 }
 
-const server = await serveDist(distDir);
-const browser = await launchChromium();
-let failed = false;
-try {
-  await firstRunSetUpThroughTheWizardThenPlay(browser, server.url);
-  console.log("ok   firstRunSetUpThroughTheWizardThenPlay");
-} catch (error) {
-  failed = true;
-  console.log(`FAIL firstRunSetUpThroughTheWizardThenPlay\n${error.stack ?? error}`);
-} finally {
-  await browser.close();
-  await server.close();
-}
-process.exit(failed ? 1 : 0);
+await runChecks(distDir, [firstRunSetUpThroughTheWizardThenPlay]);

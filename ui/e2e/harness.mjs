@@ -26,7 +26,7 @@ function safeDecode(path) {
 }
 
 /** Serves `distDir` on 127.0.0.1; a path that names no file is answered with index.html. */
-export async function serveDist(distDir) {
+async function serveDist(distDir) {
   const root = resolve(distDir);
   const server = createServer(async (request, response) => {
     const { pathname } = new URL(request.url, "http://127.0.0.1");
@@ -44,7 +44,7 @@ export async function serveDist(distDir) {
   return { url: `http://127.0.0.1:${port}`, close: () => new Promise((resolve) => server.close(resolve)) };
 }
 
-export function launchChromium() {
+function launchChromium() {
   return chromium.launch({
     // A busy machine can be slow to start a browser; this is no timing check.
     timeout: 120_000,
@@ -63,9 +63,16 @@ export function launchChromium() {
 
 /**
  * A page of the launcher's size with the fake bridge from `bridgeSetup` (plain data: the answers
- * must survive JSON). Collects console errors, page errors and failed requests in `problems`.
+ * must survive JSON). A `backend` adds answers that keep state: it runs in the page, after the
+ * bridge and before any page script, as `backend(window, bridge, answers, scenario)`, so it
+ * captures nothing from outside its body and `scenario` is plain data too. Collects console
+ * errors, page errors and failed requests in `problems`.
  */
-export async function openLauncherPage(browser, bridgeSetup, viewport = { width: 1200, height: 900 }) {
+export async function openLauncherPage(
+  browser,
+  bridgeSetup,
+  { viewport = { width: 1200, height: 900 }, backend, scenario } = {},
+) {
   const page = await browser.newPage({ viewport });
   page.setDefaultTimeout(60_000);
   const problems = [];
@@ -74,6 +81,40 @@ export async function openLauncherPage(browser, bridgeSetup, viewport = { width:
   });
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
   page.on("requestfailed", (request) => problems.push(`request failed: ${request.url()}`));
-  await page.addInitScript({ content: `(${installFakeBridge})(window, ${JSON.stringify(bridgeSetup)});` });
+  const setup = { answers: {}, ...bridgeSetup };
+  const installBackend = backend ? `(${backend})(window, bridge, setup.answers, ${JSON.stringify(scenario)});` : "";
+  await page.addInitScript({
+    content: `(() => {
+      const setup = ${JSON.stringify(setup)};
+      const bridge = (${installFakeBridge})(window, setup);
+      ${installBackend}
+    })();`,
+  });
   return { page, problems };
+}
+
+/**
+ * Serves `distDir`, runs each check as `check(browser, url)` in one browser, prints a line for
+ * each and the totals, and exits with 1 when any failed.
+ */
+export async function runChecks(distDir, checks) {
+  const server = await serveDist(distDir);
+  const browser = await launchChromium();
+  let failed = 0;
+  try {
+    for (const check of checks) {
+      try {
+        await check(browser, server.url);
+        console.log(`ok   ${check.name}`);
+      } catch (error) {
+        failed++;
+        console.log(`FAIL ${check.name}\n${error.stack ?? error}`);
+      }
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  console.log(`${checks.length - failed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
 }

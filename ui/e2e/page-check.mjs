@@ -1,7 +1,7 @@
 // The built page in a real engine: dark theme, no console error, every embedded file loads,
 // the not-found page is readable. Usage: node e2e/page-check.mjs DIST_DIR SCREENSHOT.png
 import assert from "node:assert/strict";
-import { launchChromium, openLauncherPage, serveDist } from "./harness.mjs";
+import { openLauncherPage, runChecks } from "./harness.mjs";
 
 const [distDir, screenshotPath] = process.argv.slice(2);
 if (!distDir || !screenshotPath) {
@@ -71,7 +71,7 @@ const checks = [
   },
 
   async function smallWindowClipsWithoutScrolling(browser, url) {
-    const { page } = await openLauncherPage(browser, bridge, { width: 320, height: 240 });
+    const { page } = await openLauncherPage(browser, bridge, { viewport: { width: 320, height: 240 } });
     await page.goto(`${url}/`);
     await page.getByText("Launcher Version: 0.1.110").waitFor();
     const size = await page.evaluate(() => ({
@@ -116,22 +116,4 @@ const checks = [
   },
 ];
 
-const server = await serveDist(distDir);
-const browser = await launchChromium();
-let failed = 0;
-try {
-  for (const check of checks) {
-    try {
-      await check(browser, server.url);
-      console.log(`ok   ${check.name}`);
-    } catch (error) {
-      failed++;
-      console.log(`FAIL ${check.name}\n${error.stack ?? error}`);
-    }
-  }
-} finally {
-  await browser.close();
-  await server.close();
-}
-console.log(`${checks.length - failed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+await runChecks(distDir, checks);

@@ -2,8 +2,7 @@
 // engine, over a fake back end that behaves like the real one.
 // Usage: node e2e/settings-page-check.mjs DIST_DIR
 import assert from "node:assert/strict";
-import { installFakeBridge } from "../src/test/fakeBridge.js";
-import { launchChromium, serveDist } from "./harness.mjs";
+import { openLauncherPage, runChecks } from "./harness.mjs";
 
 const [distDir] = process.argv.slice(2);
 if (!distDir) {
@@ -52,22 +51,9 @@ function installScriptedBackend(target, bridge, answers, scenario) {
 }
 
 async function openScriptedPage(browser, url, scenario) {
-  const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
-  page.setDefaultTimeout(60_000);
-  const problems = [];
-  page.on("console", (message) => {
-    if (message.type() === "error") problems.push(`console error: ${message.text()}`);
-  });
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-  await page.addInitScript({
-    content: `(() => {
-      const answers = {};
-      const bridge = (${installFakeBridge})(window, { platform: "linux", answers });
-      (${installScriptedBackend})(window, bridge, answers, ${JSON.stringify(scenario)});
-    })();`,
-  });
-  await page.goto(`${url}/`);
-  return { page, problems };
+  const opened = await openLauncherPage(browser, { platform: "linux" }, { backend: installScriptedBackend, scenario });
+  await opened.page.goto(`${url}/`);
+  return opened;
 }
 
 const commandsCalled = (page) =>
@@ -159,22 +145,4 @@ const checks = [
   },
 ];
 
-const server = await serveDist(distDir);
-const browser = await launchChromium();
-let failed = 0;
-try {
-  for (const check of checks) {
-    try {
-      await check(browser, server.url);
-      console.log(`ok   ${check.name}`);
-    } catch (error) {
-      failed++;
-      console.log(`FAIL ${check.name}\n${error.stack ?? error}`);
-    }
-  }
-} finally {
-  await browser.close();
-  await server.close();
-}
-console.log(`${checks.length - failed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+await runChecks(distDir, checks);
