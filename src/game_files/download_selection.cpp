@@ -1,7 +1,9 @@
 #include "game_files/download_selection.hpp"
 
 #include <algorithm>
+#include <string_view>
 
+#include "game_files/login_config.hpp"
 #include "utils/unicode_case.hpp"
 
 namespace {

@@ -3,13 +3,10 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "game_files/model.hpp"
-
-inline constexpr std::string_view login_config_file_name = "pelrune_login.cfg";
 
 using GameFileRefs = std::vector<const GameFile*>;
 

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "game_files/model.hpp"
 
-inline constexpr const char* login_config_file_name = "pelrune_login.cfg";
+inline constexpr std::string_view login_config_file_name = "pelrune_login.cfg";
 
 // The three lines the client reads, with no line feed after the last.
 std::string login_config_content(const ServerInfo& server);
