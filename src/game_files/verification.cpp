@@ -1,25 +1,24 @@
 #include "game_files/verification.hpp"
 
-#include <sys/stat.h>
-
+#include "game_files/login_config.hpp"
 #include "game_files/manifest_path.hpp"
+#include "game_files/path_metadata.hpp"
 #include "game_files/sha256.hpp"
 #include "main/console.hpp"
 #include "main/crash_sink.hpp"
 
-std::vector<const GameFile*> exclude_user_config_files(const std::vector<GameFile>& files) {
-  std::vector<const GameFile*> selected;
+GameFileRefs exclude_user_config_files(const std::vector<GameFile>& files) {
+  GameFileRefs selected;
   selected.reserve(files.size());
   for (const GameFile& file : files)
-    if (file.path != "user.cfg" && file.path != "pelrune_login.cfg") selected.push_back(&file);
+    if (file.path != "user.cfg" && file.path != login_config_file_name) selected.push_back(&file);
   return selected;
 }
 
 FileFinding examine_game_file(const std::filesystem::path& install_dir, const GameFile& entry) {
   auto full_path = install_file_path(install_dir, entry.path);
   if (!full_path) return {FileFinding::Kind::refused, {}};
-  struct stat metadata;
-  if (::stat(full_path->c_str(), &metadata) != 0) return {FileFinding::Kind::missing, {}};
+  if (!path_metadata_readable(*full_path)) return {FileFinding::Kind::missing, {}};
   auto digest = sha256_file_hex(*full_path);
   if (!digest) return {FileFinding::Kind::unreadable, digest.error()};
   return {FileFinding::Kind::hashed, std::move(digest).value()};

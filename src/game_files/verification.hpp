@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "game_files/download_selection.hpp"
 #include "game_files/model.hpp"
 
 // Every entry except the player's own settings ("user.cfg") and the login
 // configuration the launcher writes ("pelrune_login.cfg"), compared as whole,
 // exact texts; manifest order is kept.
-std::vector<const GameFile*> exclude_user_config_files(const std::vector<GameFile>& files);
+GameFileRefs exclude_user_config_files(const std::vector<GameFile>& files);
 
 // What is on disk for one entry.
 struct FileFinding {
