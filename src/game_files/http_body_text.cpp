@@ -2,32 +2,18 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
-#include <unicode/utf8.h>
 
 #include <memory>
 #include <vector>
 
+#include "game_files/trim.hpp"
 #include "utils/ascii_case.hpp"
+#include "utils/utf8.hpp"
 
 namespace {
 
-std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-bool is_valid_utf8(std::string_view bytes) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const auto length = static_cast<std::int32_t>(bytes.size());
-  std::int32_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(data, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
+// Blanks around a content type's parameters, names and values.
+constexpr std::string_view parameter_blanks = " \t";
 
 struct ConverterCloser {
   void operator()(UConverter* converter) const { ucnv_close(converter); }
@@ -57,16 +43,17 @@ std::optional<std::string> transcode_to_utf8(std::string_view bytes, const char*
   return utf8;
 }
 
-}  // namespace
-
+// The charset parameter of a content type ("text/html; charset=latin1" ->
+// "latin1"), without quotes; nothing when it names none.
 std::optional<std::string> content_type_charset(std::string_view content_type) {
   std::size_t start = content_type.find(';');
   while (start != std::string_view::npos) {
     const std::size_t end = content_type.find(';', start + 1);
-    std::string_view parameter = trim_blanks(content_type.substr(start + 1, end - start - 1));
+    std::string_view parameter = trim(content_type.substr(start + 1, end - start - 1), parameter_blanks);
     const std::size_t equals = parameter.find('=');
-    if (equals != std::string_view::npos && equals_ignoring_ascii_case(trim_blanks(parameter.substr(0, equals)), "charset")) {
-      std::string_view value = trim_blanks(parameter.substr(equals + 1));
+    if (equals != std::string_view::npos &&
+        equals_ignoring_ascii_case(trim(parameter.substr(0, equals), parameter_blanks), "charset")) {
+      std::string_view value = trim(parameter.substr(equals + 1), parameter_blanks);
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
       if (!value.empty()) return std::string(value);
     }
@@ -74,6 +61,8 @@ std::optional<std::string> content_type_charset(std::string_view content_type) {
   }
   return std::nullopt;
 }
+
+}  // namespace
 
 std::string decode_body_text(std::string bytes, std::optional<std::string_view> content_type) {
   const std::optional<std::string> charset = content_type ? content_type_charset(*content_type) : std::nullopt;

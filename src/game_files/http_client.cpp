@@ -2,11 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <charconv>
 #include <mutex>
 #include <new>
 
 #include "game_files/http_body_text.hpp"
+#include "game_files/trim.hpp"
 #include "utils/ascii_case.hpp"
 #include "utils/url_parser.hpp"
 
@@ -24,12 +26,8 @@ constexpr long receive_buffer_bytes = 512 * 1024;
 constexpr std::size_t chunk_bytes = 512 * 1024;
 constexpr int poll_limit_ms = 1000;
 
-std::string_view trim_blanks(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
+// Blanks around header names and values, with the line's own end.
+constexpr std::string_view header_blanks = " \t\r\n";
 
 // libcurl refuses or sends raw what a browser would clean up first; game file
 // URLs are built by joining manifest paths, which may hold blanks or "\".
@@ -96,7 +94,7 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
     }
     return length;
   }
-  if (trim_blanks(line).empty()) {
+  if (trim(line, header_blanks).empty()) {
     const int status = transfer.head.status;
     if (status >= 100 && status <= 199) return length;
     if (is_followed_redirect(transfer.head)) return length;
@@ -110,8 +108,8 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
   }
   const std::size_t colon = line.find(':');
   if (colon != std::string_view::npos) {
-    transfer.head.headers.emplace_back(std::string(trim_blanks(line.substr(0, colon))),
-                                       std::string(trim_blanks(line.substr(colon + 1))));
+    transfer.head.headers.emplace_back(std::string(trim(line.substr(0, colon), header_blanks)),
+                                       std::string(trim(line.substr(colon + 1), header_blanks)));
   }
   return length;
 }
@@ -135,6 +133,13 @@ std::optional<std::string_view> HttpResponseHead::header(std::string_view name) 
   for (const auto& [key, value] : headers)
     if (equals_ignoring_ascii_case(key, name)) return std::string_view(value);
   return std::nullopt;
+}
+
+bool is_visible_header_value(std::string_view value) {
+  return std::ranges::all_of(value, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return c == '\t' || (byte >= 0x20 && byte <= 0x7E);
+  });
 }
 
 struct HttpClient::Handle {

@@ -51,6 +51,9 @@ struct HttpResponseHead {
   std::optional<std::string_view> header(std::string_view name) const;
 };
 
+// Whether a header value holds only tabs and visible ASCII, and so may be shown.
+bool is_visible_header_value(std::string_view value);
+
 // Called once the head has arrived, before any body byte: true reads the
 // body, false ends the transfer without reading it.
 using HeadFilter = std::function<bool(const HttpResponseHead& head)>;

@@ -1,6 +1,5 @@
 #include "game_files/manifest_diagnostics.hpp"
 
-#include <algorithm>
 #include <map>
 
 #include "game_files/http_client.hpp"
@@ -39,11 +38,7 @@ HeaderTable header_table(const HttpResponseHead& head) {
   for (const auto& [name, value] : head.headers) {
     std::string key = name;
     for (char& c : key) c = ascii_lower(c);
-    const bool visible = std::all_of(value.begin(), value.end(), [](char c) {
-      const auto byte = static_cast<unsigned char>(c);
-      return c == '\t' || (byte >= 0x20 && byte <= 0x7E);
-    });
-    table[key] = visible ? value : std::string();
+    table[key] = is_visible_header_value(value) ? value : std::string();
   }
   return table;
 }

@@ -22,14 +22,9 @@ std::string status_text(int status) {
   return text;
 }
 
-// A header value is shown only when every byte is visible ASCII or a tab.
 std::string printable_content_type(const HttpResponseHead& head) {
   const auto value = head.header("content-type");
-  if (!value) return "unknown";
-  for (char c : *value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c != '\t' && (byte < 0x20 || byte > 0x7E)) return "unknown";
-  }
+  if (!value || !is_visible_header_value(*value)) return "unknown";
   return std::string(*value);
 }
 
