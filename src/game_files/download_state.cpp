@@ -4,28 +4,28 @@
 
 #include "game_files/config_dir.hpp"
 #include "game_files/file_io.hpp"
-#include "utils/json_string.hpp"
+#include "game_files/json_writer.hpp"
 
 namespace {
 
 // The checkpoint's members in ascending byte order of their keys, compact.
 std::string checkpoint_json(const std::string& install_path, const std::vector<std::string>& completed_files,
                             bool complete, const std::string& server_type) {
-  std::string out;
-  out.reserve(96 + install_path.size() + server_type.size() + completed_files.size() * 32);
-  out += "{\"complete\":";
-  out += complete ? "true" : "false";
-  out += ",\"completed_files\":[";
-  for (std::size_t i = 0; i < completed_files.size(); ++i) {
-    if (i != 0) out += ',';
-    append_json_string(out, completed_files[i]);
-  }
-  out += "],\"install_path\":";
-  append_json_string(out, install_path);
-  out += ",\"server_type\":";
-  append_json_string(out, server_type);
-  out += '}';
-  return out;
+  std::string text;
+  JsonWriter out(text, JsonForm::compact);
+  out.begin_object();
+  out.key("complete");
+  out.value(complete);
+  out.key("completed_files");
+  out.begin_array();
+  for (const std::string& file : completed_files) out.value(file);
+  out.end_array();
+  out.key("install_path");
+  out.value(install_path);
+  out.key("server_type");
+  out.value(server_type);
+  out.end_object();
+  return text;
 }
 
 }  // namespace
