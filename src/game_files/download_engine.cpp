@@ -1,7 +1,6 @@
 #include "game_files/download_engine.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "game_files/sha256_hasher.hpp"
 #include "main/console.hpp"
 #include "main/crash_sink.hpp"
+#include "utils/file_descriptor.hpp"
 #include "utils/json_string.hpp"
 #include "utils/log_safe_text.hpp"
 #include "utils/os_error.hpp"
@@ -21,44 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The sink: the file being written. Every chunk is written whole before the
-// next is read, without buffering of its own, so a failed write names the
-// chunk that failed.
-class OutputFile {
- public:
-  OutputFile() = default;
-  ~OutputFile() { close(); }
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-
-  // Creates or empties the file; the errno of the failure, or 0.
-  int open(const fs::path& path) {
-    do fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    while (fd_ < 0 && errno == EINTR);
-    return fd_ < 0 ? errno : 0;
-  }
-
-  int write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-  }
-
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 std::size_t erase_all(std::vector<std::string>& list, const std::string& value) { return std::erase(list, value); }
 
@@ -112,7 +74,7 @@ class EntryRun {
     facts_.url = sanitize_url(url);
     print_stdout(rules_.request_line(facts_));
 
-    OutputFile file;
+    FileDescriptor file;
     int open_error = 0;
     int write_error = 0;
     DownloadProgress progress{entry_.path, 0, 0, index_ + 1, job_.selection.size()};
@@ -122,11 +84,15 @@ class EntryRun {
     auto open_after_success = [&](const HttpResponseHead& head) {
       if (!head.success()) return false;
       progress.total_bytes = head.content_length.value_or(entry_.size);
-      open_error = file.open(full_path);
+      const int fd = open_retrying(full_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      open_error = fd < 0 ? errno : 0;
+      file.reset(fd);
       return open_error == 0;
     };
+    // Every chunk is written whole before the next is read, without buffering
+    // of its own, so a failed write names the chunk that failed.
     auto write_chunk = [&](std::string_view chunk) {
-      write_error = file.write_all(chunk);
+      write_error = write_all(file.get(), chunk);
       if (write_error != 0) return false;
       if (hasher) hasher->update(chunk);
       progress.bytes_downloaded += chunk.size();
@@ -158,7 +124,7 @@ class EntryRun {
       return failure(EntryFailure::read_body);
     }
 
-    if (!rules_.checkpoint_before_close) file.close();
+    if (!rules_.checkpoint_before_close) file.reset();
     if (hasher) {
       facts_.expected_hash = entry_.hash;
       facts_.actual_hash = hasher->finish_hex();

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cerrno>
 
+#include "utils/file_descriptor.hpp"
 #include "utils/os_error.hpp"
 #include "utils/utf8.hpp"
-#include "utils/file_descriptor.hpp"
 
 namespace {
 
@@ -70,14 +70,7 @@ std::error_code AtomicFileWriter::open() {
 }
 
 std::error_code AtomicFileWriter::write(std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t count = ::write(fd_, content.data(), content.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return last_os_error();
-    }
-    content.remove_prefix(static_cast<std::size_t>(count));
-  }
+  if (const int error = write_all(fd_, content)) return {error, std::generic_category()};
   // Without this a power cut after the rename could leave an empty file.
   if (::fsync(fd_) != 0) return last_os_error();
   return {};

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "game_files/sha256_hasher.hpp"
-#include "utils/os_error.hpp"
 #include "utils/file_descriptor.hpp"
+#include "utils/os_error.hpp"
 
 namespace {
 
@@ -22,19 +22,12 @@ struct HashWorkspace {
   std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(read_size);
 };
 
-int open_for_reading(const char* path) {
-  int fd;
-  do fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 }  // namespace
 
 Result<std::string> sha256_file_hex(const std::filesystem::path& path) {
   thread_local HashWorkspace workspace;
 
-  FileDescriptor file(open_for_reading(path.c_str()));
+  FileDescriptor file(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return fail(os_error_text(errno));
   // Only a hint: pipes and some file systems refuse it.
   ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
