@@ -129,12 +129,6 @@ std::string debug_render(const GameFile& file) {
   return out;
 }
 
-std::string debug_render(const Manifest& manifest) {
-  std::string out;
-  append_manifest(out, manifest);
-  return out;
-}
-
 std::string debug_render(const DownloadState& state) {
   std::string out = "DownloadState { install_path: ";
   append_quoted(out, state.install_path);
