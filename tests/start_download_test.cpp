@@ -217,7 +217,6 @@ TEST_F(StartDownloadTest, AnEmptySelectionIsSentAndAnsweredButNotCaptured) {
   const Status result = run("live", FileList{"pelrune_login.cfg"});
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "No files to download. Manifest may be missing entries or base_url.");
-  EXPECT_EQ(result.error().size(), 66u);
   EXPECT_EQ(events(), (std::vector<RecordedEvent>{
                           {"download-error",
                            json_string("No files to download. Check that the manifest contains the requested files and "
