@@ -85,11 +85,6 @@ class InstallFaultsTest : public ::testing::Test {
     if (!state.is_object() || !state.contains("completed_files")) return {};
     return sorted(state["completed_files"].get<FileList>());
   }
-  std::vector<std::string> requested_paths() const {
-    std::vector<std::string> paths;
-    for (const LoopbackRequest& request : files_server_.requests()) paths.push_back(request.path);
-    return paths;
-  }
   bool is_game_request(const std::string& request_path) const {
     if (request_path == "/manifest.json") return true;
     return std::any_of(game.begin(), game.end(),
@@ -190,7 +185,8 @@ TEST_F(DownloadFaultsTest, AManifestWithHostilePathsWritesNothingOutsideTheInsta
   EXPECT_FALSE(std::filesystem::exists(outside));
   for (const auto& entry : std::filesystem::directory_iterator(root_.path()))
     EXPECT_EQ(entry.path().filename(), "game") << "written outside the install folder: " << entry.path();
-  for (const std::string& path : requested_paths()) EXPECT_TRUE(is_game_request(path)) << "requested " << path;
+  for (const std::string& path : files_server_.requested_paths())
+    EXPECT_TRUE(is_game_request(path)) << "requested " << path;
 }
 
 TEST_F(DownloadFaultsTest, ACorruptedStateFileBetweenRunsIsReplacedAndTheInstallCompletes) {

@@ -76,6 +76,11 @@ class LoopbackHttpServer {
     std::lock_guard lock(mutex_);
     return requests_;
   }
+  std::vector<std::string> requested_paths() const {
+    std::vector<std::string> paths;
+    for (const LoopbackRequest& request : requests()) paths.push_back(request.path);
+    return paths;
+  }
 
  private:
   void answer(const httplib::Request& request, httplib::Response& response) {
