@@ -137,13 +137,9 @@ TEST(ChangeInstallDirectory, TableOfStartingStates) {
     if (result) {
       EXPECT_TRUE(std::filesystem::is_directory(home.expand(c.path)));
     }
-    std::vector<std::string> out, breadcrumbs, captures;
-    for (const auto& line : c.out) out.push_back(home.expand(line));
-    for (const auto& text : c.breadcrumbs) breadcrumbs.push_back(home.expand(text));
-    for (const auto& text : c.captures) captures.push_back(home.expand(text));
-    EXPECT_EQ(console.out(), out);
-    EXPECT_EQ(breadcrumb_texts(recorder), breadcrumbs);
-    EXPECT_EQ(capture_texts(recorder), captures);
+    EXPECT_EQ(console.out(), home.expand_all(c.out));
+    EXPECT_EQ(breadcrumb_texts(recorder), home.expand_all(c.breadcrumbs));
+    EXPECT_EQ(capture_texts(recorder), home.expand_all(c.captures));
     EXPECT_EQ(verification_cancelled.load(), c.flag_after);
     using std::chrono::milliseconds;
     EXPECT_EQ(sleeps.sleeps(), result ? std::vector<milliseconds>{milliseconds(100)} : std::vector<milliseconds>{});

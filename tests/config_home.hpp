@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "game_files/model_json.hpp"
 #include "scoped_env.hpp"
 #include "temp_dir.hpp"
 
@@ -27,6 +29,12 @@ class TempConfigHome {
   std::string expand(std::string text) const {
     return replace_all(replace_all(std::move(text), "{dir}", config_dir().string()), "{home}", home().string());
   }
+  // Each text expanded so.
+  std::vector<std::string> expand_all(const std::vector<std::string>& texts) const {
+    std::vector<std::string> out;
+    for (const std::string& text : texts) out.push_back(expand(text));
+    return out;
+  }
   // Writes a file into the configuration folder, creating the folder.
   std::filesystem::path write(std::string_view name, std::string_view content) const {
     return home_.write(relative_config_dir() / name, content);
@@ -38,6 +46,12 @@ class TempConfigHome {
   TempDir home_;
   ScopedEnv env_;
 };
+
+// Writes download_state.json into the configuration folder, indented as the
+// commands write it.
+inline void write_download_state(const TempConfigHome& home, const DownloadState& state) {
+  home.write("download_state.json", serialize_download_state(state, JsonForm::indented));
+}
 
 // No configuration folder at all: neither $XDG_CONFIG_HOME nor $HOME is set
 // for one scope, so the launcher cannot place its files.

@@ -56,12 +56,6 @@ void arrange(const TempConfigHome& home, const Start& start) {
   if (start.directory_in_place) home.write("download_state.json/inside", "x");
 }
 
-std::vector<std::string> expanded(const TempConfigHome& home, const std::vector<std::string>& texts) {
-  std::vector<std::string> out;
-  for (const auto& text : texts) out.push_back(home.expand(text));
-  return out;
-}
-
 }  // namespace
 
 TEST(SaveDownloadCheckpoint, WritesCompactSortedFourKeyObject) {
@@ -185,7 +179,7 @@ TEST(GetDownloadState, TableOfStartingStates) {
 
     EXPECT_EQ(get_download_state(), c.state);
 
-    EXPECT_EQ(console.out(), expanded(home, c.out));
+    EXPECT_EQ(console.out(), home.expand_all(c.out));
     EXPECT_EQ(breadcrumb_texts(recorder), c.breadcrumbs);
     EXPECT_EQ(capture_texts(recorder), c.captures);
   }
@@ -227,7 +221,7 @@ TEST(DebugReadState, AnswersTheRawTextAndCapturesNothing) {
 
     ASSERT_EQ(result.ok(), c.ok);
     EXPECT_EQ(c.ok ? result.value() : result.error(), c.answer);
-    EXPECT_EQ(console.out(), expanded(home, c.out));
+    EXPECT_EQ(console.out(), home.expand_all(c.out));
     EXPECT_TRUE(recorder.captures().empty());
     EXPECT_TRUE(recorder.breadcrumbs().empty());
   }

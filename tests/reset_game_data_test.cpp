@@ -64,11 +64,8 @@ TEST(ResetGameData, RemovesBothFilesAndStopsAtTheFirstFailure) {
     EXPECT_EQ(std::filesystem::exists(home.file("download_state.json")), c.state_left);
     EXPECT_EQ(std::filesystem::exists(home.file("server_config.json")), c.config_left);
     EXPECT_EQ(file_bytes(home.file("server_config.json.bak")), "kept");
-    std::vector<std::string> out, captures;
-    for (const auto& line : c.out) out.push_back(home.expand(line));
-    for (const auto& text : c.captures) captures.push_back(home.expand(text));
-    EXPECT_EQ(console.out(), out);
-    EXPECT_EQ(capture_texts(recorder), captures);
+    EXPECT_EQ(console.out(), home.expand_all(c.out));
+    EXPECT_EQ(capture_texts(recorder), home.expand_all(c.captures));
     EXPECT_TRUE(recorder.breadcrumbs().empty());
     EXPECT_TRUE(verification_cancelled.load()) << "the flag is not reset's business";
   }

@@ -77,14 +77,10 @@ void expect_observed(const TempConfigHome& home, const Observation& expected, co
                      const CrashRecorder& recorder) {
   EXPECT_EQ(file_bytes(home.file("server_config.json")), expected.file);
   EXPECT_EQ(file_bytes(home.file("server_config.json.bak")), expected.backup);
-  std::vector<std::string> out, breadcrumbs, captures;
-  for (const auto& line : expected.out) out.push_back(home.expand(line));
-  for (const auto& text : expected.breadcrumbs) breadcrumbs.push_back(home.expand(text));
-  for (const auto& text : expected.captures) captures.push_back(home.expand(text));
-  EXPECT_EQ(console.out(), out);
+  EXPECT_EQ(console.out(), home.expand_all(expected.out));
   EXPECT_TRUE(console.err().empty());
-  EXPECT_EQ(breadcrumb_texts(recorder), breadcrumbs);
-  EXPECT_EQ(capture_texts(recorder), captures);
+  EXPECT_EQ(breadcrumb_texts(recorder), home.expand_all(expected.breadcrumbs));
+  EXPECT_EQ(capture_texts(recorder), home.expand_all(expected.captures));
 }
 
 }  // namespace
