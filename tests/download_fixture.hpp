@@ -5,19 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_bytes.hpp"
 #include "game_files/model.hpp"
 #include "game_files/model_json.hpp"
 #include "game_files/sha256_hasher.hpp"
 #include "loopback_http_server.hpp"
 #include "main/command_request.hpp"
 #include "config_home.hpp"
+#include "contains_in_order.hpp"
 #include "temp_dir.hpp"
 
 struct RecordedEvent {
@@ -25,26 +24,6 @@ struct RecordedEvent {
   std::string payload;
   friend bool operator==(const RecordedEvent&, const RecordedEvent&) = default;
 };
-
-// The expected lines appear in `lines` in this order (other lines may come
-// between them: the configuration and state loaders print their own).
-inline ::testing::AssertionResult contains_in_order(const std::vector<std::string>& lines,
-                                                    const std::vector<std::string>& expected) {
-  auto at = lines.begin();
-  for (const std::string& line : expected) {
-    at = std::find(at, lines.end(), line);
-    if (at == lines.end()) return ::testing::AssertionFailure() << "missing or out of order: " << line;
-    ++at;
-  }
-  return ::testing::AssertionSuccess();
-}
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 class DownloadFixture : public ::testing::Test {
  protected:
@@ -67,6 +46,14 @@ class DownloadFixture : public ::testing::Test {
 
   std::filesystem::path state_file() const { return config_home.file("download_state.json"); }
   std::string install_path() const { return (temp.path() / "game").string(); }
+  // A state naming the fixture's install path.
+  void store_state(const std::vector<std::string>& completed, const std::string& server_type) {
+    DownloadState state;
+    state.install_path = install_path();
+    state.completed_files = completed;
+    state.server_type = server_type;
+    write_download_state(config_home, state);
+  }
 
   // Serves the files under /files and their manifest as the server type's;
   // each file's hash is its content's unless given.
@@ -91,7 +78,7 @@ class DownloadFixture : public ::testing::Test {
     LoopbackReply reply = LoopbackReply::body(std::move(content), "application/octet-stream");
     reply.before_piece = [this](std::size_t) {
       std::lock_guard lock(mutex_);
-      states_seen_.push_back(read_file(state_file()));
+      states_seen_.push_back(file_bytes(state_file()).value_or(""));
     };
     server.route(url_path, reply);
   }
@@ -111,7 +98,7 @@ class DownloadFixture : public ::testing::Test {
   }
 
   std::string game_file(const std::string& relative) const {
-    return read_file(std::filesystem::path(install_path()) / relative);
+    return file_bytes(std::filesystem::path(install_path()) / relative).value_or("");
   }
 
   TempConfigHome config_home;

@@ -32,18 +32,6 @@ class SpecificServerDownloadTest : public DownloadFixture {
   Status run(const std::optional<FileList>& files = std::nullopt, const std::string& server_type = "test") {
     return start_download_for_specific_server(window, install_path(), files, server_type);
   }
-  void store_state(const std::vector<std::string>& completed, const std::string& server_type = "test") {
-    DownloadState state;
-    state.install_path = install_path();
-    state.completed_files = completed;
-    state.server_type = server_type;
-    std::ofstream(state_file()) << serialize_download_state(state, JsonForm::indented);
-  }
-  std::vector<std::string> requested_paths() const {
-    std::vector<std::string> paths;
-    for (const LoopbackRequest& request : server.requests()) paths.push_back(request.path);
-    return paths;
-  }
 
   CrashRecorder crashes;
   SleepRecorder sleeps;
@@ -64,7 +52,7 @@ TEST_F(SpecificServerDownloadTest, FullRunInstallsRecordsAndCompletes) {
   EXPECT_EQ(game_file("data/a.tre"), "aaaa");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(install_path()) / "pelrune_login.cfg"));
   EXPECT_EQ(states_seen(), std::vector<std::string>{checkpoint(false, {"Pelrune.exe"}, install_path(), "test")});
-  EXPECT_EQ(read_file(state_file()), checkpoint(true, {"Pelrune.exe", "data/a.tre"}, install_path(), "test"));
+  EXPECT_EQ(file_bytes(state_file()), checkpoint(true, {"Pelrune.exe", "data/a.tre"}, install_path(), "test"));
   EXPECT_EQ(events(), (std::vector<RecordedEvent>{{"download-progress", progress("Pelrune.exe", 9, 9, 1, 2)},
                                                   {"download-progress", progress("data/a.tre", 4, 4, 2, 2)},
                                                   {"download-complete", "null"}}));
@@ -100,15 +88,15 @@ TEST_F(SpecificServerDownloadTest, ARepairListMatchesAcrossSeparatorsAndCase) {
   serve_game("test", {{"data/textures.tre", "new textures"}, {"Pelrune.exe", "exe"}});
   temp.write("game/data/textures.tre", "damaged");
   temp.write("game/Pelrune.exe", "exe");
-  store_state({"data/textures.tre", "Pelrune.exe"});
+  store_state({"data/textures.tre", "Pelrune.exe"}, "test");
 
   ConsoleCapture console;
   const Status result = run(FileList{"Data\\Textures.TRE", "data\\textures.tre"});
   ASSERT_TRUE(result.ok()) << result.error();
 
   EXPECT_EQ(game_file("data/textures.tre"), "new textures");
-  EXPECT_EQ(requested_paths(), (std::vector<std::string>{"/test/manifest.json", "/files/data/textures.tre"}));
-  EXPECT_EQ(read_file(state_file()), checkpoint(true, {"Pelrune.exe", "data/textures.tre"}, install_path(), "test"));
+  EXPECT_EQ(server.requested_paths(), (std::vector<std::string>{"/test/manifest.json", "/files/data/textures.tre"}));
+  EXPECT_EQ(file_bytes(state_file()), checkpoint(true, {"Pelrune.exe", "data/textures.tre"}, install_path(), "test"));
   const auto lines = console.out();
   EXPECT_NE(std::ranges::find(lines, prefix + "Using existing state with 2 completed files"), lines.end());
   EXPECT_NE(std::ranges::find(lines, prefix + "Re-downloading file for repair: data/textures.tre"), lines.end());
@@ -118,15 +106,15 @@ TEST_F(SpecificServerDownloadTest, ARepairListMatchesAcrossSeparatorsAndCase) {
 TEST_F(SpecificServerDownloadTest, WithoutAListRecordedFilesArePassedOverOnlyWhilePresent) {
   serve_game("test", {{"kept.bin", "kept"}, {"gone.bin", "gone"}});
   temp.write("game/kept.bin", "damaged but recorded");
-  store_state({"kept.bin", "gone.bin", "gone.bin"});
+  store_state({"kept.bin", "gone.bin", "gone.bin"}, "test");
 
   ConsoleCapture console;
   ASSERT_TRUE(run().ok());
 
   EXPECT_EQ(game_file("kept.bin"), "damaged but recorded");
   EXPECT_EQ(game_file("gone.bin"), "gone");
-  EXPECT_EQ(requested_paths(), (std::vector<std::string>{"/test/manifest.json", "/files/gone.bin"}));
-  EXPECT_EQ(read_file(state_file()), checkpoint(true, {"kept.bin", "gone.bin"}, install_path(), "test"));
+  EXPECT_EQ(server.requested_paths(), (std::vector<std::string>{"/test/manifest.json", "/files/gone.bin"}));
+  EXPECT_EQ(file_bytes(state_file()), checkpoint(true, {"kept.bin", "gone.bin"}, install_path(), "test"));
   const auto lines = console.out();
   EXPECT_NE(std::ranges::find(lines, prefix + "Skipping already completed file (full download): kept.bin"), lines.end());
   EXPECT_NE(std::ranges::find(lines, prefix + "File gone.bin was marked as completed but doesn't exist, will re-download"),
@@ -148,7 +136,7 @@ TEST_F(SpecificServerDownloadTest, FilesFailingTheHashCheckAreKeptButNotRecorded
   ASSERT_TRUE(result.ok()) << result.error();
 
   EXPECT_EQ(game_file("wrong.bin"), "wrong");
-  EXPECT_EQ(read_file(state_file()), checkpoint(true, {"good.bin"}, install_path(), "test"));
+  EXPECT_EQ(file_bytes(state_file()), checkpoint(true, {"good.bin"}, install_path(), "test"));
   const std::string wrong = "Downloaded file hash mismatch for wrong.bin: expected " + sha256_hex("something else") +
                             ", got " + sha256_hex("wrong");
   const std::string upper_case = "Downloaded file hash mismatch for upper.bin: expected " + upper + ", got " +
@@ -177,7 +165,7 @@ TEST_F(SpecificServerDownloadTest, AFailedStatusOnTheThirdFileKeepsTheOldFileAnd
   EXPECT_EQ(console.out().back(), prefix + text);
   EXPECT_EQ(events().back(), (RecordedEvent{"download-error", json_string(text)}));
   EXPECT_EQ(game_file("3.bin"), "old three");
-  EXPECT_EQ(read_file(state_file()), checkpoint(false, {"1.bin", "2.bin"}, install_path(), "test"));
+  EXPECT_EQ(file_bytes(state_file()), checkpoint(false, {"1.bin", "2.bin"}, install_path(), "test"));
   EXPECT_TRUE(crashes.captures().empty());
   EXPECT_TRUE(sleeps.sleeps().empty());
 }
@@ -192,7 +180,7 @@ TEST_F(SpecificServerDownloadTest, WithoutALengthTheManifestSizeIsTheTotal) {
 
   ASSERT_TRUE(run().ok());
   EXPECT_EQ(events().front(), (RecordedEvent{"download-progress", progress("a.bin", 3, 1000, 1, 1)}));
-  EXPECT_EQ(read_file(state_file()), checkpoint(true, {"a.bin"}, install_path(), "test"));
+  EXPECT_EQ(file_bytes(state_file()), checkpoint(true, {"a.bin"}, install_path(), "test"));
 }
 
 TEST_F(SpecificServerDownloadTest, ABodyCutShortEndsTheRunAndKeepsWhatArrived) {

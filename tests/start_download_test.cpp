@@ -16,15 +16,8 @@ class StartDownloadTest : public DownloadFixture {
   Status run(const std::optional<std::string>& server_type, const std::optional<FileList>& files = std::nullopt) {
     return start_download(window, install_path(), files, server_type);
   }
-  void store_state(const std::vector<std::string>& completed, const std::string& server_type) {
-    DownloadState state;
-    state.install_path = install_path();
-    state.completed_files = completed;
-    state.server_type = server_type;
-    std::ofstream(state_file()) << serialize_download_state(state, JsonForm::indented);
-  }
   std::string stored_server_type() const {
-    auto state = parse_download_state(read_file(state_file()));
+    auto state = parse_download_state(file_bytes(state_file()).value_or(""));
     return state ? state.value().server_type : "(unreadable)";
   }
 
@@ -76,7 +69,7 @@ TEST_F(StartDownloadTest, FullRunRecordsEachFileAndEndsWithoutCompletionEvent) {
   EXPECT_EQ(game_file("dir/b.bin"), "bb");
   EXPECT_EQ(states_seen(), std::vector<std::string>{"{\"complete\":false,\"completed_files\":[\"a.bin\"],\"install_path\":" +
                                                     json_string(install_path()) + ",\"server_type\":\"live\"}"});
-  EXPECT_EQ(read_file(state_file()), "{\"complete\":true,\"completed_files\":[\"a.bin\",\"dir/b.bin\"],\"install_path\":" +
+  EXPECT_EQ(file_bytes(state_file()), "{\"complete\":true,\"completed_files\":[\"a.bin\",\"dir/b.bin\"],\"install_path\":" +
                                          json_string(install_path()) + ",\"server_type\":\"live\"}");
   EXPECT_EQ(event_names(), (std::vector<std::string>{"download-progress", "download-progress"}));
   EXPECT_TRUE(sleeps.sleeps().empty());

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "config_home.hpp"
+#include "contains_in_order.hpp"
 #include "event_log.hpp"
 #include "game_files/model_json.hpp"
 #include "game_files/verification_flag.hpp"
@@ -22,17 +23,6 @@ using ::testing::UnorderedElementsAre;
 
 const std::string abc_hash = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 constexpr const char* prefix = "verify_files_for_specific_server: ";
-
-// Whether `expected` occur in `lines` in this order, other lines between them allowed.
-bool in_order(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
-  auto at = lines.begin();
-  for (const auto& line : expected) {
-    at = std::find(at, lines.end(), line);
-    if (at == lines.end()) return false;
-    ++at;
-  }
-  return true;
-}
 
 class VerifyCommandTest : public ::testing::Test {
  protected:
@@ -58,12 +48,7 @@ class VerifyCommandTest : public ::testing::Test {
     state.install_path = install.path().string();
     state.server_type = server_type;
     state.manifest.base_url = "http://files/?key=hidden";
-    home.write("download_state.json", serialize_download_state(state, JsonForm::indented));
-  }
-  std::vector<std::string> requested_paths() const {
-    std::vector<std::string> paths;
-    for (const auto& request : server.requests()) paths.push_back(request.path);
-    return paths;
+    write_download_state(home, state);
   }
   std::string live_url_shown() const { return server.url("/live.json?token=[REDACTED]"); }
 
@@ -90,10 +75,11 @@ TEST_F(VerifyCommandTest, SequentialListsFailingFilesInManifestOrderWithEventsAn
     EXPECT_EQ(events[i].payload["total_files"], 3);
   }
   EXPECT_EQ(events[1].payload["file_name"], "bad.pak");
-  EXPECT_TRUE(in_order(console.out(), {"Starting verification, cancellation token reset",
-                                       "Fetching manifest from: " + live_url_shown() + " (server type: live)",
-                                       "verify_files: Will verify 3 out of 4 total files",
-                                       "verify_files: Verification completed. 2 out of 3 files need updating"}));
+  EXPECT_TRUE(contains_in_order(console.out(),
+                                {"Starting verification, cancellation token reset",
+                                 "Fetching manifest from: " + live_url_shown() + " (server type: live)",
+                                 "verify_files: Will verify 3 out of 4 total files",
+                                 "verify_files: Verification completed. 2 out of 3 files need updating"}));
   const auto breadcrumbs = crashes.breadcrumbs();
   ASSERT_GE(breadcrumbs.size(), 2u);
   EXPECT_EQ(breadcrumbs.front(), (RecordedBreadcrumb{"verification", "Starting file verification"}));
@@ -109,7 +95,7 @@ TEST_F(VerifyCommandTest, SequentialTakesTheServerTypeFromTheState) {
     ConsoleCapture lines;
     auto result = verify_files(Window{}, install.path().string());
     ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(requested_paths().back(), path) << type;
+    EXPECT_EQ(server.requested_paths().back(), path) << type;
     const std::string shown = *type ? type : "live";
     const auto out = lines.out();
     EXPECT_TRUE(std::any_of(out.begin(), out.end(), [&](const std::string& line) {
@@ -159,7 +145,7 @@ TEST_F(VerifyCommandTest, InstallPathFromTheStateFailsInEachCommandsOwnWords) {
     if (auto at = capture.find("{state}"); at != std::string::npos) capture.replace(at, 7, state_file);
     EXPECT_THAT(parallel_crashes.captures(), ElementsAre(RecordedCapture{capture, CrashLevel::error}));
   }
-  EXPECT_THAT(requested_paths(), IsEmpty());
+  EXPECT_THAT(server.requested_paths(), IsEmpty());
 }
 
 TEST_F(VerifyCommandTest, StateWithOnlyAnInstallPathIsEnough) {
@@ -220,13 +206,13 @@ TEST_F(VerifyCommandTest, ParallelPrintsTheServerChoiceAndFetchesThatManifest) {
     auto result = verify_files_for_specific_server(log.window(), install.path().string(), type);
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_THAT(result.value(), UnorderedElementsAre("bad.pak", "gone.pak"));
-    EXPECT_EQ(requested_paths().back(), path);
+    EXPECT_EQ(server.requested_paths().back(), path);
     EXPECT_EQ(log.events().size(), 3u);
 
     const bool known = std::string_view(type) == "test" || std::string_view(type) == "development" ||
                        std::string_view(type) == "live";
     const std::string chosen = server.url(path) + (std::string_view(path) == "/live.json" ? "?token=[REDACTED]" : "");
-    EXPECT_TRUE(in_order(
+    EXPECT_TRUE(contains_in_order(
         lines.out(),
         {std::string(prefix) + "Starting verification, cancellation token reset",
          std::string(prefix) + "Using provided install path: " + install.path().string(),
@@ -317,17 +303,18 @@ TEST_F(VerifyCommandTest, ForcedVerificationNeedsAStateAndUsesTheGivenServerType
   ASSERT_FALSE(without_state.ok());
   EXPECT_EQ(without_state.error(), "No download state found");
   EXPECT_THAT(log.events(), IsEmpty());
-  EXPECT_THAT(requested_paths(), IsEmpty());
+  EXPECT_THAT(server.requested_paths(), IsEmpty());
 
   write_state("test");
   verification_cancelled = true;
   auto forced = force_full_verification(log.window(), "live");
   ASSERT_TRUE(forced.ok()) << forced.error();
   EXPECT_THAT(forced.value(), UnorderedElementsAre("bad.pak", "gone.pak"));
-  EXPECT_THAT(requested_paths(), ElementsAre("/live.json"));
-  EXPECT_TRUE(in_order(console.out(), {"force_full_verification: Starting forced verification for server: live",
-                                       "force_full_verification: Using install path: " + install.path().string(),
-                                       std::string(prefix) + "Using provided install path: " + install.path().string()}));
+  EXPECT_THAT(server.requested_paths(), ElementsAre("/live.json"));
+  EXPECT_TRUE(contains_in_order(console.out(),
+                                {"force_full_verification: Starting forced verification for server: live",
+                                 "force_full_verification: Using install path: " + install.path().string(),
+                                 std::string(prefix) + "Using provided install path: " + install.path().string()}));
   EXPECT_THAT(crashes.captures(), IsEmpty());
 }
 
