@@ -3,34 +3,10 @@
 #include <algorithm>
 
 #include "app_context/brotli_stream.hpp"
+#include "utils/url_parser.hpp"
 #include "utils/utf8.hpp"
 
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// A "%" that does not start a valid escape ("%", "%4", "%zz") stays as it is.
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int high = hex_value(text[i + 1]), low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return out;
-}
 
 // Joins the path's segments behind a leading "/"; empty and "." segments
 // name nothing.
@@ -70,7 +46,7 @@ const EmbeddedFile* EmbeddedAssets::find(std::string_view key) const {
 }
 
 std::optional<std::vector<std::uint8_t>> EmbeddedAssets::decode(const EmbeddedFile& file) const {
-  auto decoded = brotli_decode({table_->blob + file.offset, file.stored_size}, file.stored_size);
+  auto decoded = brotli_decode({table_->blob + file.offset, file.stored_size}, file.decoded_size);
   if (!decoded) return std::nullopt;
   return std::move(decoded).value();
 }
@@ -91,15 +67,16 @@ std::vector<std::string> EmbeddedAssets::script_hashes(std::string_view) const {
   return {table_->script_hashes.begin(), table_->script_hashes.end()};
 }
 
-Result<ServedFile> EmbeddedAssets::serve(std::string_view request_path) const {
+Result<ServedFile, ServeError> EmbeddedAssets::serve(std::string_view request_path) const {
+  using Served = Result<ServedFile, ServeError>;
   auto keys = candidate_keys(request_path);
-  if (!keys) return fail(keys.error());
+  if (!keys) return Served::failure({ServeError::bad_path, keys.error()});
   for (const auto& key : keys.value()) {
     const EmbeddedFile* file = find(key);
     if (!file) continue;
     auto bytes = decode(*file);
-    if (!bytes) return fail("asset could not be decoded: " + key);
+    if (!bytes) return Served::failure({ServeError::undecodable, "asset could not be decoded: " + key});
     return ServedFile{std::move(*bytes), file->mime};
   }
-  return fail("asset not found: " + std::string(request_path));
+  return Served::failure({ServeError::not_found, "asset not found: " + std::string(request_path)});
 }
