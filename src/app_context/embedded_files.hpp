@@ -37,6 +37,12 @@ struct ServedFile {
   std::string_view mime;
 };
 
+// Why a request path is answered with no file.
+struct ServeError {
+  enum Kind { bad_path, not_found, undecodable } kind;
+  std::string text;
+};
+
 // The asset provider over one table. References the table; copies nothing.
 class EmbeddedAssets {
  public:
@@ -50,7 +56,7 @@ class EmbeddedAssets {
 
   // Answers a request path of the application's origin: the file it names,
   // or the page for any path that names no file.
-  Result<ServedFile> serve(std::string_view request_path) const;
+  Result<ServedFile, ServeError> serve(std::string_view request_path) const;
 
  private:
   const EmbeddedFile* find(std::string_view key) const;

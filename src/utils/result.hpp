@@ -1,27 +1,28 @@
-// A command step's outcome: a value, or the error text that the step built.
+// A command step's outcome: a value, or the error that the step built (a text,
+// unless the step names another type).
 #pragma once
 
 #include <string>
 #include <utility>
 #include <variant>
 
-template <class T>
+template <class T, class E = std::string>
 class Result {
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  static Result failure(std::string error) { return Result(std::in_place_index<1>, std::move(error)); }
+  static Result failure(E error) { return Result(std::in_place_index<1>, std::move(error)); }
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
   T& value() & { return std::get<0>(state_); }
   const T& value() const& { return std::get<0>(state_); }
   T&& value() && { return std::get<0>(std::move(state_)); }
-  const std::string& error() const { return std::get<1>(state_); }
+  const E& error() const { return std::get<1>(state_); }
 
  private:
   template <std::size_t I, class V>
   Result(std::in_place_index_t<I> tag, V&& v) : state_(tag, std::forward<V>(v)) {}
-  std::variant<T, std::string> state_;
+  std::variant<T, E> state_;
 };
 
 // Nothing to return on success.

@@ -34,9 +34,9 @@ bool allow_navigation(std::string_view uri, NavigationKind kind) {
 SchemeReply serve_embedded(const EmbeddedAssets& assets, std::string_view path) {
   auto served = assets.serve(path);
   if (!served) {
-    const std::string& error = served.error();
-    return SchemeReply{error.starts_with("asset not found") ? 404 : 400, "text/plain",
-                       std::vector<std::uint8_t>(error.begin(), error.end())};
+    const ServeError& error = served.error();
+    return SchemeReply{error.kind == ServeError::not_found ? 404 : 400, "text/plain",
+                       std::vector<std::uint8_t>(error.text.begin(), error.text.end())};
   }
   return SchemeReply{200, served.value().mime, std::move(served.value().bytes)};
 }

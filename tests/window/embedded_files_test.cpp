@@ -22,7 +22,7 @@ const EmbeddedAssets& test_page() {
 
 std::string served_file(std::string_view path) {
   auto served = test_page().serve(path);
-  return served ? text_of(served.value().bytes) : "error: " + served.error();
+  return served ? text_of(served.value().bytes) : "error: " + served.error().text;
 }
 
 struct PathCase {
@@ -56,7 +56,8 @@ TEST(EmbeddedFilesTest, RequestPathsResolveToTheirFileOrThePage) {
 TEST(EmbeddedFilesTest, PathThatIsNotUtf8IsAnErrorNotACrash) {
   auto served = test_page().serve("/%ff%fe");
   ASSERT_FALSE(served);
-  EXPECT_EQ(served.error(), "the request path is not valid UTF-8: /%ff%fe");
+  EXPECT_EQ(served.error().text, "the request path is not valid UTF-8: /%ff%fe");
+  EXPECT_EQ(served.error().kind, ServeError::bad_path);
 }
 
 TEST(EmbeddedFilesTest, ContentTypesAreExactAndPngIsToldByItsBytes) {
