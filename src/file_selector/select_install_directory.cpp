@@ -3,8 +3,8 @@
 #include <future>
 #include <memory>
 
+#include "main/captured_failure.hpp"
 #include "main/commands.hpp"
-#include "main/crash_sink.hpp"
 #include "utils/utf8.hpp"
 
 Result<std::optional<std::string>> select_install_directory(const AppHandle& app) {
@@ -24,11 +24,9 @@ Result<std::optional<std::string>> select_install_directory(const AppHandle& app
   try {
     folder = answer.get();
   } catch (const std::future_error&) {
-    const std::string error =
+    return captured_failure(
         "Failed to receive directory selection result: receiving on a closed channel. Dialog may have been "
-        "interrupted.";
-    capture_crash_message(error, CrashLevel::error);
-    return fail(error);
+        "interrupted.");
   }
   // A lossy conversion would name another folder, and later writes would go there.
   if (folder && !is_valid_utf8(*folder))
