@@ -39,5 +39,5 @@ void handle_command_call(CommandRequest request) {
   ReplyHandle reply = request.reply;
   std::string name = request.name;
   if (!dispatch_command(std::move(request)))
-    reply_to_command(std::move(reply), error_reply("Command " + name + " not found"));
+    reply_to_command(std::move(reply), command_not_found(name));
 }

@@ -18,6 +18,7 @@ void run_command(const CommandSpec& command, CommandRequest request);
 // Answers the call; the handle is spent.
 void reply_to_command(ReplyHandle reply, CommandReply outcome);
 
-// What the window's bridge and the command runner call: dispatches, and
-// answers "Command {name} not found" when no command has the name.
+// What the command runner calls: dispatches, and answers "Command {name} not
+// found" when no command has the name. The window hands its bridge
+// dispatch_command instead; the bridge answers unknown names itself.
 void handle_command_call(CommandRequest request);

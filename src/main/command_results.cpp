@@ -24,3 +24,5 @@ std::string encode_result(const std::optional<DownloadState>& state) {
 }
 
 CommandReply error_reply(const std::string& error) { return {false, json_string(error)}; }
+
+CommandReply command_not_found(const std::string& name) { return error_reply("Command " + name + " not found"); }

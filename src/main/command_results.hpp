@@ -18,6 +18,8 @@ std::string encode_result(const std::optional<std::string>& text);
 std::string encode_result(const std::optional<DownloadState>& state);  // compact form or null
 
 CommandReply error_reply(const std::string& error);
+// The answer to a call of a name that no command has.
+CommandReply command_not_found(const std::string& name);
 
 template <class T>
 CommandReply encode_outcome(const T& value) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <random>
 
+#include "main/command_results.hpp"
 #include "main/console.hpp"
 #include "utils/json_string.hpp"
 #include "webview/bridge_script.hpp"
@@ -21,8 +22,6 @@ std::string random_token() {
   for (int i = 0; i < 32; ++i) token += digits[device() % 16];
   return token;
 }
-
-std::string error_json(std::string_view text) { return json_string(text); }
 
 // Delivers one JSON value to a page callback. The value travels as a JSON
 // string literal that the page parses, so no answer text ever becomes code.
@@ -108,22 +107,19 @@ class PendingCall {
   PendingCall(const PendingCall&) = delete;
   PendingCall& operator=(const PendingCall&) = delete;
   ~PendingCall() {
-    if (!answered_.exchange(true)) send(on_error_, error_json("Command " + name_ + " ended without an answer"));
+    if (!answered_.exchange(true)) send(error_reply("Command " + name_ + " ended without an answer"));
   }
 
   void answer(CommandReply reply) {
     if (answered_.exchange(true)) return;
     // The page parses what it gets; text that does not parse would leave the call unanswered.
-    if (!json::accept(reply.json)) {
-      send(on_error_, error_json("Command " + name_ + " answered with malformed JSON"));
-      return;
-    }
-    send(reply.ok ? on_result_ : on_error_, std::move(reply.json));
+    if (!json::accept(reply.json)) reply = error_reply("Command " + name_ + " answered with malformed JSON");
+    send(std::move(reply));
   }
 
  private:
-  void send(std::uint32_t id, std::string value_json) {
-    if (auto bridge = bridge_.lock()) bridge->deliver(id, std::move(value_json));
+  void send(CommandReply reply) {
+    if (auto bridge = bridge_.lock()) bridge->deliver(reply.ok ? on_result_ : on_error_, std::move(reply.json));
   }
 
   std::string name_;
@@ -149,7 +145,7 @@ void Bridge::State::handle_message(const std::string& text, const std::string& p
   try {
     if (name.starts_with("plugin:")) {
       if (Status allowed = options.check_access(name, options.label, origin); !allowed) {
-        call->answer({false, error_json(allowed.error())});
+        call->answer(error_reply(allowed.error()));
         return;
       }
       call->answer(run_framework_command(name, message.value("payload", json::object())));
@@ -157,7 +153,7 @@ void Bridge::State::handle_message(const std::string& text, const std::string& p
     }
     // Program commands are not in the access tables; only our own pages reach them.
     if (!origin.local) {
-      call->answer({false, error_json("Command " + name + " not allowed by ACL")});
+      call->answer(error_reply("Command " + name + " not allowed by ACL"));
       return;
     }
     CommandArguments arguments;
@@ -171,15 +167,15 @@ void Bridge::State::handle_message(const std::string& text, const std::string& p
     Window window = window_handle();
     CommandRequest request{name, std::move(arguments), std::move(window), options.app,
                            [call](CommandReply reply) { call->answer(std::move(reply)); }};
-    if (!options.run_command(std::move(request))) call->answer({false, error_json("Command " + name + " not found")});
+    if (!options.run_command(std::move(request))) call->answer(command_not_found(name));
   } catch (const std::exception& e) {
-    call->answer({false, error_json("Command " + name + " failed: " + e.what())});
+    call->answer(error_reply("Command " + name + " failed: " + e.what()));
   }
 }
 
 CommandReply Bridge::State::run_framework_command(const std::string& name, const json& args) {
   auto invalid = [&](std::string_view reason) {
-    return CommandReply{false, error_json("invalid args for command " + name + ": " + std::string(reason))};
+    return error_reply("invalid args for command " + name + ": " + std::string(reason));
   };
   if (name == "plugin:app|version") return {true, json_string(options.app_version)};
   if (name == "plugin:event|listen") {
@@ -202,7 +198,7 @@ CommandReply Bridge::State::run_framework_command(const std::string& name, const
     if (it != listeners.end() && it->second.event == args["event"].get<std::string>()) listeners.erase(it);
     return {true, "null"};
   }
-  return {false, error_json("Command " + name + " not found")};
+  return command_not_found(name);
 }
 
 Bridge::Bridge(Webview& webview, BridgeOptions options) : state_(std::make_shared<State>()) {
@@ -222,7 +218,3 @@ Bridge::Bridge(Webview& webview, BridgeOptions options) : state_(std::make_share
 Bridge::~Bridge() = default;
 
 Window Bridge::window_handle() { return state_->window_handle(); }
-
-void Bridge::emit(std::string_view event, std::string payload_json) {
-  state_->emit(std::string(event), std::move(payload_json));
-}

@@ -42,9 +42,6 @@ class Bridge {
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
-  // From any thread: sends an event with a JSON payload to every listener of
-  // that name whose target takes this window. Malformed names are dropped.
-  void emit(std::string_view event, std::string payload_json);
   // The handle that commands use to send events to this window.
   Window window_handle();
 
