@@ -3,7 +3,8 @@
 // bind a message channel, inject a script at document start, evaluate script,
 // and hand work to the UI thread. The GTK backend is webview_gtk.cpp.
 //
-// Every method except dispatch() must be called on the main (GTK) thread.
+// Every method must be called on the main (GTK) thread; only the handle that
+// dispatcher() returns may be used from any thread.
 #pragma once
 
 #include <cstdint>
@@ -70,10 +71,9 @@ class Webview {
   void on_page_committed(std::function<void(const std::string& uri)> callback);
 
   void evaluate(const std::string& script);
-  // From any thread: runs `task` on the main thread, in posting order. Tasks
-  // posted after the window is gone are dropped unrun.
-  void dispatch(std::function<void()> task);
-  // The same, as a handle that stays safe to call after the webview is gone.
+  // A handle that runs tasks on the main thread, in posting order. It may be
+  // called from any thread, also after the webview is gone; tasks posted then
+  // are dropped unrun.
   using Dispatcher = std::function<void(std::function<void()> task)>;
   Dispatcher dispatcher() const;
 

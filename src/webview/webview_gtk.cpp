@@ -213,8 +213,6 @@ void Webview::evaluate(const std::string& script) {
                                       nullptr, nullptr, nullptr, nullptr);
 }
 
-void Webview::dispatch(std::function<void()> task) { backend_->queue->post(std::move(task)); }
-
 Webview::Dispatcher Webview::dispatcher() const {
   return [queue = backend_->queue](std::function<void()> task) { queue->post(std::move(task)); };
 }

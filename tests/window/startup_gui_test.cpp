@@ -12,7 +12,7 @@ bool no_commands(CommandRequest) { return false; }
 TEST(StartupTest, ClosingTheWindowEndsWithExitCode0) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   StartupSeams seams;
-  seams.on_open = [](MainWindow& window) { window.webview().dispatch([&window] { window.webview().close(); }); };
+  seams.on_open = [](MainWindow& window) { window.webview().dispatcher()([&window] { window.webview().close(); }); };
   EXPECT_EXIT(exit_now(run_launcher(no_commands, seams)), testing::ExitedWithCode(0), "");
 }
 
