@@ -1,6 +1,5 @@
 #include "main/status_queries.hpp"
 
-#include "build_settings.hpp"
 #include "game_files/http_client.hpp"
 #include "main/captured_failure.hpp"
 #include "main/commands.hpp"
@@ -27,11 +26,12 @@ Result<std::string> fetch_body(std::string_view url, const QueryTexts& texts) {
   return std::move(body).value();
 }
 
-}  // namespace
-
+// The endpoint of the server type, compared byte for byte.
 const std::string& status_url_for(const StatusEndpoints& endpoints, std::string_view server_type) {
   return server_type == "test" || server_type == "development" ? endpoints.development : endpoints.live;
 }
+
+}  // namespace
 
 Result<std::string> fetch_server_status_from(const StatusEndpoints& endpoints,
                                              const std::optional<std::string>& server_type) {
@@ -52,7 +52,7 @@ Result<std::string> fetch_launcher_manifest_from(std::string_view url) {
 }
 
 Result<std::string> fetch_server_status(const std::optional<std::string>& server_type) {
-  return fetch_server_status_from({build_settings::live_status_url, build_settings::dev_status_url}, server_type);
+  return fetch_server_status_from(built_in_status_endpoints(), server_type);
 }
 
-Result<std::string> fetch_launcher_manifest() { return fetch_launcher_manifest_from(build_settings::launcher_manifest_url); }
+Result<std::string> fetch_launcher_manifest() { return fetch_launcher_manifest_from(built_in_launcher_manifest_url()); }

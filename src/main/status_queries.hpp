@@ -13,10 +13,12 @@ struct StatusEndpoints {
   std::string development;  // "test" and "development"
 };
 
-// The endpoint of the server type, compared byte for byte.
-const std::string& status_url_for(const StatusEndpoints& endpoints, std::string_view server_type);
-
 // Absent server type means "live".
 Result<std::string> fetch_server_status_from(const StatusEndpoints& endpoints,
                                              const std::optional<std::string>& server_type);
 Result<std::string> fetch_launcher_manifest_from(std::string_view url);
+
+// The endpoints of the build settings (status_endpoints.cpp, which the
+// end-to-end host replaces with its own).
+StatusEndpoints built_in_status_endpoints();
+std::string built_in_launcher_manifest_url();
