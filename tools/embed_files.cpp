@@ -184,8 +184,9 @@ int main(int argc, char** argv) try {
           << f.stream.size() << ", " << f.bytes.size() << "},\n";
     blob += f.stream;
   }
+  const std::vector<std::string> csp_hashes = script_hashes(files);
   std::ostringstream hashes;
-  for (const auto& h : script_hashes(files)) hashes << "    " << cpp_string(h) << ",\n";
+  for (const auto& h : csp_hashes) hashes << "    " << cpp_string(h) << ",\n";
 
   const std::string symbol = table_name + "_streams";
   const std::string blob_path = fs::absolute(output_blob).generic_string();
@@ -211,7 +212,7 @@ int main(int argc, char** argv) try {
       << "};\n"
       << "}  // namespace\n\n"
       << "extern const EmbeddedFileTable " << table_name << ";\n"
-      << "const EmbeddedFileTable " << table_name << "{files, std::span(hashes).first(" << script_hashes(files).size()
+      << "const EmbeddedFileTable " << table_name << "{files, std::span(hashes).first(" << csp_hashes.size()
       << "), " << symbol << "};\n";
 
   write_if_changed(output_blob, blob);
