@@ -68,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         SanitizeCase{"http://1.2.3.256/", "[INVALID_URL]"}, SanitizeCase{"/relative/path", "[INVALID_URL]"}));
 
 TEST(SanitizeUrl, KeepsEveryPairWithTheLastValueOfARepeatedName) {
-  std::string result = sanitize_url("http://h/m?v=1&mode=full&v=3");
-  EXPECT_TRUE(result == "http://h/m?v=3&mode=full" || result == "http://h/m?mode=full&v=3") << result;
+  EXPECT_EQ(sanitize_url("http://h/m?v=1&mode=full&v=3"), "http://h/m?v=3&mode=full");
 }
 
 TEST(SanitizeUrlForLog, CapsAtOneHundredBytes) {

@@ -60,19 +60,6 @@ bool is_sensitive_name(std::string_view name) {
                      [&](std::string_view word) { return lower.find(word) != std::string::npos; });
 }
 
-QueryPair redact_query_pair(QueryPair pair) {
-  if (is_sensitive_name(pair.first)) pair.second = redacted;
-  return pair;
-}
-
-// Names and values as decoded: the query setter percent-encodes the result.
-std::vector<std::string> format_query_pairs(const std::vector<QueryPair>& pairs) {
-  std::vector<std::string> texts;
-  texts.reserve(pairs.size());
-  for (const auto& [name, value] : pairs) texts.push_back(name + '=' + value);
-  return texts;
-}
-
 }  // namespace
 
 std::string sanitize_url(std::string_view url_text) {
@@ -80,16 +67,17 @@ std::string sanitize_url(std::string_view url_text) {
   if (!url) return std::string(invalid_url);
   if (!url->password.empty()) url->password = redacted;
   if (url->query) {
-    std::vector<QueryPair> pairs = parse_query_pairs(*url->query);
-    for (auto& pair : pairs) pair = redact_query_pair(std::move(pair));
-    if (pairs.empty()) {
+    // Names and values as decoded: the query setter percent-encodes the result.
+    std::string joined;
+    for (const auto& [name, value] : parse_query_pairs(*url->query)) {
+      if (!joined.empty()) joined += '&';
+      joined += name;
+      joined += '=';
+      joined += is_sensitive_name(name) ? redacted : std::string_view(value);
+    }
+    if (joined.empty()) {
       remove_url_query(*url);
     } else {
-      std::string joined;
-      for (const auto& text : format_query_pairs(pairs)) {
-        if (!joined.empty()) joined += '&';
-        joined += text;
-      }
       set_url_query(*url, joined);
     }
   }
