@@ -1,7 +1,6 @@
 #include "launcher_window.hpp"
 
 #include <gtest/gtest.h>
-#include <webkit2/webkit2.h>
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +8,6 @@
 
 #include "main/command_dispatcher.hpp"
 #include "utils/json_string.hpp"
-#include "window_harness.hpp"
 #include "window_snapshot.hpp"
 
 namespace {
@@ -43,16 +41,8 @@ std::string button_in(std::string_view selector, std::string_view label) {
   return "Boolean(" + find_button(selector, label) + ")";
 }
 
-LauncherWindow::LauncherWindow(std::filesystem::path picked_folder) : context_(build_app_context()) {
-  init_gtk_once();
-  window_ = std::make_unique<MainWindow>(context_, commands_picking(std::move(picked_folder)),
-                                         MainWindowOptions{"", true});
-  window_->open();
-  window_->webview().show();
-  EXPECT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(view()) && webkit_web_view_get_uri(view()); }));
-}
-
-std::string LauncherWindow::js(const std::string& body) { return same_json(run_js(view(), body)); }
+LauncherWindow::LauncherWindow(std::filesystem::path picked_folder)
+    : window_(build_app_context(), commands_picking(std::move(picked_folder))) {}
 
 bool LauncherWindow::eventually(const std::string& condition) {
   return js("const giveUp = Date.now() + " + std::to_string(wait_cap_ms) +

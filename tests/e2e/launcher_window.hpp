@@ -5,12 +5,10 @@
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "app_context/app_context.hpp"
-#include "webview/main_window.hpp"
+#include "window_harness.hpp"
 
 class LauncherWindow {
  public:
@@ -18,11 +16,11 @@ class LauncherWindow {
   // picker answers `picked_folder`.
   explicit LauncherWindow(std::filesystem::path picked_folder);
 
-  WebKitWebView* view() { return window_->webview().view(); }
-  GtkWindow* gtk_window() { return window_->webview().window(); }
+  WebKitWebView* view() { return window_.main().webview().view(); }
+  GtkWindow* gtk_window() { return window_.main().webview().window(); }
 
   // Runs `body` as an async function in the page; its result as JSON text.
-  std::string js(const std::string& body);
+  std::string js(const std::string& body) { return window_.js(body); }
   // Waits until the JavaScript expression `condition` holds in the page;
   // false when it never did within a generous cap.
   bool eventually(const std::string& condition);
@@ -44,8 +42,7 @@ class LauncherWindow {
   void save_screenshot(std::string_view name);
 
  private:
-  AppContext context_;
-  std::unique_ptr<MainWindow> window_;
+  TestWindow window_;
 };
 
 // Page expressions for eventually(): the text of the element `selector`

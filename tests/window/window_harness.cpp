@@ -58,7 +58,9 @@ AppContext test_page_context() {
 }
 }  // namespace
 
-TestWindow::TestWindow(CommandHandler commands) : context_(test_page_context()) {
+TestWindow::TestWindow(CommandHandler commands) : TestWindow(test_page_context(), std::move(commands)) {}
+
+TestWindow::TestWindow(AppContext context, CommandHandler commands) : context_(std::move(context)) {
   init_gtk_once();
   window_ = std::make_unique<MainWindow>(context_, std::move(commands), MainWindowOptions{"", true});
   window_->open();

@@ -26,10 +26,12 @@ std::string run_js(WebKitWebView* view, const std::string& body);
 // JSON text with its object keys in one order, so answers compare as values.
 std::string same_json(const std::string& text);
 
-// Window "main" over the test page, loaded and ready.
+// Window "main" over the test page, or over the page of `context`, loaded
+// and ready.
 class TestWindow {
  public:
   explicit TestWindow(CommandHandler commands);
+  TestWindow(AppContext context, CommandHandler commands);
   MainWindow& main() { return *window_; }
   // run_js, with the answer in the form of same_json.
   std::string js(const std::string& body) { return same_json(run_js(window_->webview().view(), body)); }
