@@ -1,9 +1,16 @@
 #include "main/console.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <climits>
+#include <cstdio>
+#include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
+
+#include "utils/file_descriptor.hpp"
 
 TEST(Console, CaptureKeepsStreamsApartAndLinesWhole) {
   ConsoleCapture capture;
@@ -16,4 +23,42 @@ TEST(Console, CaptureKeepsStreamsApartAndLinesWhole) {
   EXPECT_EQ(capture.out().size(), 200u);
   EXPECT_EQ(capture.err().size(), 200u);
   for (auto& line : capture.out()) EXPECT_TRUE(line == "line 0" || line == "line 2") << line;
+}
+
+TEST(Console, LinesFromSeveralThreadsReachStandardOutputWhole) {
+  // A pipe keeps one write whole up to PIPE_BUF bytes: the longest line whose
+  // wholeness the single write promises.
+  constexpr std::size_t line_length = PIPE_BUF - 1;
+  constexpr int threads_count = 8, lines_per_thread = 200;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  FileDescriptor read_end(ends[0]);
+  std::string received;
+  std::thread reader([&] {
+    char buffer[65536];
+    for (ssize_t n; (n = read(read_end.get(), buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+  });
+
+  std::fflush(stdout);
+  FileDescriptor saved_stdout(dup(STDOUT_FILENO));
+  dup2(ends[1], STDOUT_FILENO);
+  close(ends[1]);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < threads_count; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < lines_per_thread; ++i) print_stdout(std::string(line_length, static_cast<char>('a' + t)));
+    });
+  for (auto& thread : threads) thread.join();
+  // Standard output back; its pipe end closes, which ends the reader.
+  dup2(saved_stdout.get(), STDOUT_FILENO);
+  reader.join();
+
+  EXPECT_EQ(received.size(), threads_count * lines_per_thread * (line_length + 1));
+  std::map<char, int> lines_of;
+  std::istringstream lines(received);
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_EQ(line, std::string(line_length, line.empty() ? '?' : line[0]));
+    ++lines_of[line[0]];
+  }
+  for (int t = 0; t < threads_count; ++t) EXPECT_EQ(lines_of[static_cast<char>('a' + t)], lines_per_thread);
 }
