@@ -4,11 +4,12 @@
 
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
-pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlidec libbrotlienc)
+pkg_check_modules(BROTLI_DECODER REQUIRED IMPORTED_TARGET libbrotlidec)
+pkg_check_modules(BROTLI_ENCODER REQUIRED IMPORTED_TARGET libbrotlienc)
 
 # Build-time tool: the embedding generator.
 add_executable(embed_files tools/embed_files.cpp)
-target_link_libraries(embed_files PRIVATE PkgConfig::BROTLI OpenSSL::Crypto)
+target_link_libraries(embed_files PRIVATE PkgConfig::BROTLI_ENCODER OpenSSL::Crypto)
 
 # embed_directory(NAME DIR [DEPENDS...]): compresses DIR into the generated
 # source ${NAME}.cpp, which defines `const EmbeddedFileTable NAME`. The
@@ -42,7 +43,7 @@ add_library(launcher_window STATIC ${window_sources} src/main/startup.cpp
 add_dependencies(launcher_window embedded_front_end_embedding)
 target_compile_definitions(launcher_window PRIVATE WINDOW_ICON_RGBA="${window_icon_rgba}")
 target_include_directories(launcher_window PUBLIC src ${CMAKE_SOURCE_DIR}/config ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(launcher_window PUBLIC launcher_backend PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::BROTLI)
+target_link_libraries(launcher_window PUBLIC launcher_backend PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::BROTLI_DECODER)
 
 # Developer tool: a PNG of the X display (scripts/run uses it on a virtual display).
 add_executable(window-screenshot tools/window_screenshot.cpp)
