@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "game_files/debug_render.hpp"
 #include "game_files/download_state.hpp"
 #include "game_files/manifest_path.hpp"
 #include "game_files/model_json.hpp"
@@ -156,13 +157,36 @@ class EntryRun {
   EntryFacts facts_;
 };
 
+std::vector<std::string> paths_of(const GameFileRefs& selection) {
+  std::vector<std::string> paths;
+  paths.reserve(selection.size());
+  for (const GameFile* entry : selection) paths.push_back(entry->path);
+  return paths;
+}
+
 }  // namespace
 
-Status download_selection(const DownloadRules& rules, const DownloadJob& job) {
+Status download_to_completion(const DownloadRules& rules, const DownloadJob& job,
+                              const std::vector<GameFile>& manifest_files, const std::optional<std::vector<std::string>>& requested,
+                              const std::function<void()>& explain_empty) {
+  const std::string prefix(rules.print_prefix);
+  if (count_downloadable_files(manifest_files) != manifest_files.size())
+    print_stdout(prefix + "Excluding pelrune_login.cfg from download as it's managed locally by the launcher");
+  if (job.selection.empty()) {
+    if (explain_empty) explain_empty();
+    emit_to_window(job.window, "download-error",
+                   json_string("No files to download. Check that the manifest contains the requested files and "
+                               "base_url is set. Requested: " +
+                               debug_render(requested)));
+    return fail("No files to download. Manifest may be missing entries or base_url.");
+  }
+  print_stdout(prefix + "Files to download: " + debug_render(paths_of(job.selection)));
+
   for (std::size_t i = 0; i < job.selection.size(); ++i) {
     Status entry = EntryRun(rules, job, i).run();
     if (!entry) return entry;
   }
+  save_download_checkpoint(job.install_path, job.completed_files, true, job.server_type);
   return success();
 }
 
@@ -178,11 +202,4 @@ WorkingState choose_working_state(std::optional<DownloadState> stored, const std
   fresh.server_type = server_type;
   return {std::move(fresh), stored ? "Creating new state due to path/server mismatch"
                                    : "No existing state found, creating new state"};
-}
-
-std::vector<std::string> paths_of(const GameFileRefs& selection) {
-  std::vector<std::string> paths;
-  paths.reserve(selection.size());
-  for (const GameFile* entry : selection) paths.push_back(entry->path);
-  return paths;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,9 +87,14 @@ struct DownloadJob {
   bool repair_recorded_files;  // recorded: dropped from the record and fetched again
 };
 
-// Runs the selection in order. A failure is reported by the rules and its
-// text ends the run; files finished before it stay recorded.
-Status download_selection(const DownloadRules& rules, const DownloadJob& job);
+// How both commands finish once they hold the manifest and the selection:
+// the selection is announced or, when empty, explained by `explain_empty`
+// (when given) and reported as "download-error". It is then downloaded in
+// order: a failure is reported by the rules and its text ends the run, files
+// finished before it stay recorded. At the end the state is saved complete.
+Status download_to_completion(const DownloadRules& rules, const DownloadJob& job,
+                              const std::vector<GameFile>& manifest_files, const std::optional<std::vector<std::string>>& requested,
+                              const std::function<void()>& explain_empty = {});
 
 // The install state a run continues, and the line that tells which it is.
 struct WorkingState {
@@ -99,5 +105,3 @@ struct WorkingState {
 // equal the run's byte for byte; otherwise the run starts a new one.
 WorkingState choose_working_state(std::optional<DownloadState> stored, const std::string& install_path,
                                   const std::string& server_type);
-
-std::vector<std::string> paths_of(const GameFileRefs& selection);

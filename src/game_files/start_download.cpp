@@ -7,13 +7,11 @@
 #include "game_files/debug_render.hpp"
 #include "game_files/download_engine.hpp"
 #include "game_files/download_selection.hpp"
-#include "game_files/download_state.hpp"
 #include "game_files/manifest_fetch.hpp"
 #include "game_files/server_config.hpp"
 #include "main/commands.hpp"
 #include "main/console.hpp"
 #include "main/crash_sink.hpp"
-#include "utils/json_string.hpp"
 #include "utils/log_safe_text.hpp"
 #include "utils/os_error.hpp"
 
@@ -125,17 +123,6 @@ Status start_download(const Window& window, const std::string& install_path, con
 
   const GameFileRefs selection =
       files ? select_requested_files(manifest.files, *files) : exclude_login_config_file(manifest.files);
-  if (count_downloadable_files(manifest.files) != manifest.files.size())
-    print_stdout("Excluding pelrune_login.cfg from download as it's managed locally by the launcher");
-  if (selection.empty()) {
-    emit_to_window(window, "download-error",
-                   json_string("No files to download. Check that the manifest contains the requested files and "
-                               "base_url is set. Requested: " +
-                               debug_render(files)));
-    return fail("No files to download. Manifest may be missing entries or base_url.");
-  }
-  print_stdout("Files to download: " + debug_render(paths_of(selection)));
-
   const DownloadJob job{window,
                         client,
                         install_path,
@@ -145,9 +132,7 @@ Status start_download(const Window& window, const std::string& install_path, con
                         working.state.completed_files,
                         /*skip_recorded_files=*/true,
                         /*repair_recorded_files=*/false};
-  if (Status run = download_selection(start_download_rules, job); !run) return run;
-
-  save_download_checkpoint(install_path, working.state.completed_files, true, server_type);
+  if (Status run = download_to_completion(start_download_rules, job, manifest.files, files); !run) return run;
   add_crash_breadcrumb(breadcrumb_category, "Download completed successfully with " +
                                                 std::to_string(working.state.completed_files.size()) + " files");
   return success();

@@ -9,7 +9,6 @@
 #include "game_files/debug_render.hpp"
 #include "game_files/download_engine.hpp"
 #include "game_files/download_selection.hpp"
-#include "game_files/download_state.hpp"
 #include "game_files/manifest_fetch.hpp"
 #include "game_files/server_config.hpp"
 #include "main/commands.hpp"
@@ -152,18 +151,6 @@ Status start_download_for_specific_server(const Window& window, const std::strin
   } else {
     selection = exclude_login_config_file(manifest.files);
   }
-  if (count_downloadable_files(manifest.files) != manifest.files.size())
-    print("Excluding pelrune_login.cfg from download as it's managed locally by the launcher");
-  if (selection.empty()) {
-    print_empty_selection(files, manifest);
-    emit_to_window(window, "download-error",
-                   json_string("No files to download. Check that the manifest contains the requested files and "
-                               "base_url is set. Requested: " +
-                               debug_render(files)));
-    return fail("No files to download. Manifest may be missing entries or base_url.");
-  }
-  print("Files to download: " + debug_render(paths_of(selection)));
-
   const DownloadJob job{window,
                         client,
                         install_path,
@@ -173,9 +160,9 @@ Status start_download_for_specific_server(const Window& window, const std::strin
                         working.state.completed_files,
                         /*skip_recorded_files=*/!files.has_value(),
                         /*repair_recorded_files=*/files.has_value()};
-  if (Status run = download_selection(specific_server_rules, job); !run) return run;
-
-  save_download_checkpoint(install_path, working.state.completed_files, true, server_type);
+  const auto explain_empty = [&] { print_empty_selection(files, manifest); };
+  if (Status run = download_to_completion(specific_server_rules, job, manifest.files, files, explain_empty); !run)
+    return run;
   if (launcher_config_dir()) print("Updated state file with server_type: " + server_type);
   sleep_for(pause_before_complete);
   emit_to_window(window, "download-complete", "null");
