@@ -167,7 +167,8 @@ std::vector<std::string> paths_of(const GameFileRefs& selection) {
 }  // namespace
 
 Status download_to_completion(const DownloadRules& rules, const DownloadJob& job,
-                              const std::vector<GameFile>& manifest_files, const std::optional<std::vector<std::string>>& requested,
+                              const std::vector<GameFile>& manifest_files,
+                              const std::optional<std::vector<std::string>>& requested,
                               const std::function<void()>& explain_empty) {
   const std::string prefix(rules.print_prefix);
   if (count_downloadable_files(manifest_files) != manifest_files.size())

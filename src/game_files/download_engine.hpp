@@ -93,7 +93,8 @@ struct DownloadJob {
 // order: a failure is reported by the rules and its text ends the run, files
 // finished before it stay recorded. At the end the state is saved complete.
 Status download_to_completion(const DownloadRules& rules, const DownloadJob& job,
-                              const std::vector<GameFile>& manifest_files, const std::optional<std::vector<std::string>>& requested,
+                              const std::vector<GameFile>& manifest_files,
+                              const std::optional<std::vector<std::string>>& requested,
                               const std::function<void()>& explain_empty = {});
 
 // The install state a run continues, and the line that tells which it is.
