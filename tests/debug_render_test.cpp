@@ -28,7 +28,6 @@ TEST(DebugRender, Records) {
   EXPECT_EQ(debug_render(std::optional<std::vector<std::string>>{{"a\\b"}}), R"(Some(["a\\b"]))");
   EXPECT_EQ(debug_render(std::vector<std::pair<std::string, std::string>>{{"A.tre", "a.tre"}, {"x\\y", "x/y"}}),
             R"([("A.tre", "a.tre"), ("x\\y", "x/y")])");
-  EXPECT_EQ(debug_render(GameFile{"a.tre", 12, "ff"}), R"(GameFile { path: "a.tre", size: 12, hash: "ff" })");
   EXPECT_EQ(debug_render(DownloadState{"C:\\Games", {}, {}, false, ""}),
             R"(DownloadState { install_path: "C:\\Games", completed_files: [], manifest: Manifest { files: [], )"
             R"(base_url: "", last_updated: "" }, complete: false, server_type: "" })");

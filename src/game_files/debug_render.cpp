@@ -123,12 +123,6 @@ std::string debug_render(const std::vector<std::pair<std::string, std::string>>&
   return out;
 }
 
-std::string debug_render(const GameFile& file) {
-  std::string out;
-  append_game_file(out, file);
-  return out;
-}
-
 std::string debug_render(const DownloadState& state) {
   std::string out = "DownloadState { install_path: ";
   append_quoted(out, state.install_path);

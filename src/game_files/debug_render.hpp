@@ -16,5 +16,4 @@ std::string debug_quote(std::string_view text);
 std::string debug_render(const std::vector<std::string>& texts);
 std::string debug_render(const std::optional<std::vector<std::string>>& texts);
 std::string debug_render(const std::vector<std::pair<std::string, std::string>>& pairs);
-std::string debug_render(const GameFile& file);
 std::string debug_render(const DownloadState& state);
