@@ -1,12 +1,13 @@
 // The download command end to end over loopback: manifest, streaming to
 // disk, hashing, checkpoints and progress events, against an in-memory HTTP
 // server (the 3-second pause before "download-complete" is recorded, not
-// waited).
+// waited); and the selection of a repair list.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <fstream>
 
+#include "game_files/download_selection.hpp"
 #include "game_files/model_json.hpp"
 #include "game_files/sha256_hasher.hpp"
 #include "loopback_http_server.hpp"
@@ -66,5 +67,19 @@ void download_game(benchmark::State& state) {
   state.counters["events_per_run"] = static_cast<double>(events) / static_cast<double>(state.iterations());
 }
 BENCHMARK(download_game)->Args({1, 256 << 20})->Args({256, 64 << 10})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A repair list of `names` paths, written with backslashes and capitals as a
+// player's system may report them, against a manifest of `entries` paths.
+void select_repair_files(benchmark::State& state) {
+  const auto names = static_cast<std::size_t>(state.range(0));
+  const auto entries = static_cast<std::size_t>(state.range(1));
+  std::vector<GameFile> manifest;
+  for (std::size_t i = 0; i < entries; ++i)
+    manifest.push_back({"data/maps/region_" + std::to_string(i) + ".tre", 1, ""});
+  std::vector<std::string> requested;
+  for (std::size_t i = 0; i < names; ++i) requested.push_back("Data\\Maps\\Region_" + std::to_string(i * 2) + ".TRE");
+  for (auto _ : state) benchmark::DoNotOptimize(select_repair_files(manifest, requested));
+}
+BENCHMARK(select_repair_files)->Args({10000, 20000})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,10 @@
 // as installed nor written outside the install folder, and the next run
 // completes the install.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -10,11 +14,13 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config_home.hpp"
 #include "event_log.hpp"
 #include "file_bytes.hpp"
+#include "game_files/model_json.hpp"
 #include "game_files/sha256_hasher.hpp"
 #include "loopback_http_server.hpp"
 #include "main/commands.hpp"
@@ -210,6 +216,54 @@ TEST_F(DownloadFaultsTest, ACorruptedStateFileBetweenRunsIsReplacedAndTheInstall
     const Status whole_run = install();
     ASSERT_TRUE(whole_run.ok()) << whole_run.error();
     expect_whole_game_installed();
+  }
+}
+
+TEST_F(DownloadFaultsTest, AKillAtAnyMomentLeavesAStateThatParsesAndTheNextRunCompletesTheInstall) {
+  std::vector<ServedFile> many;
+  for (int i = 0; i < 120; ++i)
+    many.push_back({"data/" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".bin",
+                    std::string(static_cast<std::size_t>(100 + i), static_cast<char>('a' + i % 26))});
+  serve_manifest(many);
+  for (const ServedFile& file : many) serve(file.path, LoopbackReply::body(file.content));
+  auto served_content = [&](const std::string& path) {
+    return std::ranges::find(many, path, &ServedFile::path)->content;
+  };
+  FileList all_paths;
+  for (const ServedFile& file : many) all_paths.push_back(file.path);
+
+  for (const std::size_t killed_after : {1u, 30u, 100u}) {
+    SCOPED_TRACE(killed_after);
+    std::filesystem::remove_all(install_dir());
+    std::filesystem::remove(config_.file("download_state.json"));
+    const std::size_t requests_before = files_server_.requests().size();
+    const pid_t run = ::fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+      (void)install();
+      ::_exit(0);
+    }
+    bool reached = false;
+    for (int i = 0; i < 6000 && !reached; ++i) {
+      reached = files_server_.requests().size() >= requests_before + killed_after;
+      if (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(run, SIGKILL);
+    ASSERT_EQ(::waitpid(run, nullptr, 0), run);
+    ASSERT_TRUE(reached);
+
+    // What the killed run recorded parses and names only whole files.
+    if (const auto text = file_bytes(config_.file("download_state.json"))) {
+      const auto state = parse_download_state(*text);
+      ASSERT_TRUE(state.ok()) << *text;
+      for (const std::string& path : state.value().completed_files)
+        EXPECT_EQ(file_bytes(installed(path)), served_content(path)) << path;
+    }
+    const Status resumed = install();
+    ASSERT_TRUE(resumed.ok()) << resumed.error();
+    for (const ServedFile& file : many) EXPECT_EQ(file_bytes(installed(file.path)), file.content) << file.path;
+    EXPECT_EQ(recorded_files(), sorted(all_paths));
+    EXPECT_EQ(stored_state().value("complete", false), true);
   }
 }
 

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "download_fixture.hpp"
 #include "game_files/debug_render.hpp"
@@ -25,6 +28,14 @@ std::string checkpoint(bool complete, const std::vector<std::string>& files, con
 std::string progress(const std::string& file, std::uint64_t bytes, std::uint64_t total, std::uint64_t current,
                      std::uint64_t count) {
   return serialize_download_progress({file, bytes, total, current, count});
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> directory_names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::ranges::sort(names);
+  return names;
 }
 
 class SpecificServerDownloadTest : public DownloadFixture {
@@ -183,18 +194,78 @@ TEST_F(SpecificServerDownloadTest, WithoutALengthTheManifestSizeIsTheTotal) {
   EXPECT_EQ(file_bytes(state_file()), checkpoint(true, {"a.bin"}, install_path(), "test"));
 }
 
-TEST_F(SpecificServerDownloadTest, ABodyCutShortEndsTheRunAndKeepsWhatArrived) {
+TEST_F(SpecificServerDownloadTest, ABodyCutShortLeavesTheEarlierFileWholeAndNoTemporaryFile) {
   serve_game("test", {{"a.bin", "partial"}});
   LoopbackReply cut = LoopbackReply::body("partial", "application/octet-stream");
   cut.framing = LoopbackReply::Framing::cut_short;
   server.route("/files/a.bin", cut);
+  temp.write("game/a.bin", "earlier a");
 
   const Status result = run();
   ASSERT_FALSE(result.ok());
   EXPECT_TRUE(result.error().starts_with("Failed to read download stream for a.bin: ")) << result.error();
   EXPECT_EQ(events().back(), (RecordedEvent{"download-error", json_string(result.error())}));
-  EXPECT_EQ(game_file("a.bin"), "partial");
+  EXPECT_EQ(game_file("a.bin"), "earlier a");
+  EXPECT_EQ(directory_names(install_path()), std::vector<std::string>{"a.bin"});
   EXPECT_FALSE(std::filesystem::exists(state_file()));
+}
+
+TEST_F(SpecificServerDownloadTest, WhateverStandsAtAFileNameIsReplacedWithoutBeingOpenedOrFollowed) {
+  const std::filesystem::path outside = temp.write("outside/kept.bin", "outside bytes");
+  const std::filesystem::path target = std::filesystem::path(install_path()) / "data/a.bin";
+  const struct {
+    const char* name;
+    std::function<void()> place;
+  } cases[] = {
+      {"symbolic link to a file outside", [&] { std::filesystem::create_symlink(outside, target); }},
+      {"hard link to a file outside", [&] { std::filesystem::create_hard_link(outside, target); }},
+      {"pipe without a writer", [&] { ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0); }},
+      {"symbolic link to an endless device", [&] { std::filesystem::create_symlink("/dev/zero", target); }},
+  };
+  serve_game("test", {{"data/a.bin", "new a"}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(install_path());
+    std::filesystem::remove(state_file());
+    std::filesystem::create_directories(target.parent_path());
+    c.place();
+
+    const Status result = run();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(target)));
+    EXPECT_EQ(game_file("data/a.bin"), "new a");
+    EXPECT_EQ(file_bytes(outside), "outside bytes");
+    EXPECT_EQ(directory_names(target.parent_path()), std::vector<std::string>{"a.bin"});
+  }
+}
+
+TEST_F(SpecificServerDownloadTest, AFolderLinkedElsewhereStillReceivesItsFiles) {
+  const std::filesystem::path other_disk = temp.path() / "other-disk/data";
+  std::filesystem::create_directories(other_disk);
+  std::filesystem::create_directories(install_path());
+  std::filesystem::create_directory_symlink(other_disk, std::filesystem::path(install_path()) / "data");
+  serve_game("test", {{"data/a.bin", "new a"}});
+
+  const Status result = run();
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::path(install_path()) / "data"));
+  EXPECT_EQ(file_bytes(other_disk / "a.bin"), "new a");
+  EXPECT_EQ(directory_names(other_disk), std::vector<std::string>{"a.bin"});
+}
+
+TEST_F(SpecificServerDownloadTest, AFailureAfterManyQuickFilesLeavesEveryFinishedFileRecorded) {
+  std::vector<ServedFile> files;
+  std::vector<std::string> finished;
+  for (int i = 0; i < 60; ++i) {
+    files.push_back({"f" + std::to_string(i) + ".bin", std::to_string(i)});
+    finished.push_back(files.back().path);
+  }
+  files.push_back({"last.bin", "last"});
+  serve_game("test", files);
+  server.route("/files/last.bin", LoopbackReply::body("gone", "text/plain", 404));
+
+  ASSERT_FALSE(run().ok());
+  EXPECT_EQ(file_bytes(state_file()), checkpoint(false, finished, install_path(), "test"));
 }
 
 TEST_F(SpecificServerDownloadTest, PathsLeavingTheInstallDirectoryAreRefused) {

@@ -56,7 +56,10 @@ TEST(DownloadSelectionTest, RepairListsForgiveSeparatorsAndCaseButNeverTakeTheLo
       {"pelrune_login.cfg", {"pelrune_login.cfg"}, false},
       {"a.bin", {}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(file_selected(c.requested, GameFile{c.entry, 0, ""}), c.selected) << c.entry;
+  for (const auto& c : cases) {
+    const std::vector<GameFile> manifest = {{c.entry, 0, ""}};
+    EXPECT_EQ(select_repair_files(manifest, c.requested).size(), c.selected ? 1u : 0u) << c.entry;
+  }
 }
 
 TEST_F(StartDownloadTest, FullRunRecordsEachFileAndEndsWithoutCompletionEvent) {

@@ -1,9 +1,5 @@
 #include "game_files/download_engine.hpp"
 
-#include <fcntl.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 
@@ -11,10 +7,10 @@
 #include "game_files/download_state.hpp"
 #include "game_files/manifest_path.hpp"
 #include "game_files/model_json.hpp"
+#include "game_files/part_file.hpp"
 #include "game_files/sha256_hasher.hpp"
 #include "main/console.hpp"
 #include "main/crash_sink.hpp"
-#include "utils/file_descriptor.hpp"
 #include "utils/json_string.hpp"
 #include "utils/log_safe_text.hpp"
 #include "utils/os_error.hpp"
@@ -23,16 +19,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::size_t erase_all(std::vector<std::string>& list, const std::string& value) { return std::erase(list, value); }
-
-bool contains(const std::vector<std::string>& list, const std::string& value) {
-  return std::ranges::find(list, value) != list.end();
-}
-
 class EntryRun {
  public:
-  EntryRun(const DownloadRules& rules, const DownloadJob& job, std::size_t index)
-      : rules_(rules), job_(job), entry_(*job.selection[index]), index_(index) {
+  EntryRun(const DownloadRules& rules, const DownloadJob& job, CompletedList& completed,
+           DownloadCheckpoints& checkpoints, std::size_t index)
+      : rules_(rules),
+        job_(job),
+        completed_(completed),
+        checkpoints_(checkpoints),
+        entry_(*job.selection[index]),
+        index_(index) {
     facts_.path = entry_.path;
   }
 
@@ -42,8 +38,7 @@ class EntryRun {
     if (!full_path) return failure(EntryFailure::refused_path);
     facts_.full_path = full_path->string();
 
-    std::vector<std::string>& completed = job_.completed_files;
-    if (contains(completed, entry_.path)) {
+    if (completed_.contains(entry_.path)) {
       std::error_code ignored;
       const bool present = fs::exists(*full_path, ignored);
       if (present && job_.skip_recorded_files) {
@@ -52,10 +47,10 @@ class EntryRun {
       }
       if (!present) {
         print_stdout(rules_.missing_line(facts_));
-        erase_all(completed, entry_.path);
+        completed_.erase_all(entry_.path);
       }
     }
-    if (job_.repair_recorded_files && erase_all(completed, entry_.path) > 0) print_stdout(rules_.repair_line(facts_));
+    if (job_.repair_recorded_files && completed_.erase_all(entry_.path) > 0) print_stdout(rules_.repair_line(facts_));
 
     if (const fs::path parent = full_path->parent_path(); !parent.empty()) {
       std::error_code error;
@@ -75,7 +70,7 @@ class EntryRun {
     facts_.url = sanitize_url(url);
     print_stdout(rules_.request_line(facts_));
 
-    FileDescriptor file;
+    PartFile part(full_path);
     int open_error = 0;
     int write_error = 0;
     DownloadProgress progress{entry_.path, 0, 0, index_ + 1, job_.selection.size()};
@@ -85,15 +80,13 @@ class EntryRun {
     auto open_after_success = [&](const HttpResponseHead& head) {
       if (!head.success()) return false;
       progress.total_bytes = head.content_length.value_or(entry_.size);
-      const int fd = open_retrying(full_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      open_error = fd < 0 ? errno : 0;
-      file.reset(fd);
+      open_error = part.open();
       return open_error == 0;
     };
     // Every chunk is written whole before the next is read, without buffering
     // of its own, so a failed write names the chunk that failed.
     auto write_chunk = [&](std::string_view chunk) {
-      write_error = write_all(file.get(), chunk);
+      write_error = part.write(chunk);
       if (write_error != 0) return false;
       if (hasher) hasher->update(chunk);
       progress.bytes_downloaded += chunk.size();
@@ -125,7 +118,10 @@ class EntryRun {
       return failure(EntryFailure::read_body);
     }
 
-    if (!rules_.checkpoint_before_close) file.reset();
+    if (const int error = part.replace_target()) {
+      facts_.error = os_error_text(error);
+      return failure(EntryFailure::create_file);
+    }
     if (hasher) {
       facts_.expected_hash = entry_.hash;
       facts_.actual_hash = hasher->finish_hex();
@@ -136,12 +132,13 @@ class EntryRun {
         return success();
       }
     }
-    job_.completed_files.push_back(entry_.path);
-    save_download_checkpoint(job_.install_path, job_.completed_files, false, job_.server_type);
+    completed_.push_back(entry_.path);
+    checkpoints_.file_recorded();
     return success();
   }
 
   Status failure(EntryFailure kind) {
+    checkpoints_.flush();
     const FailureRule& rule = rules_.failures[static_cast<std::size_t>(kind)];
     std::string text = rule.text(facts_);
     if (rule.print) print_stdout(std::string(rules_.print_prefix) + text);
@@ -152,6 +149,8 @@ class EntryRun {
 
   const DownloadRules& rules_;
   const DownloadJob& job_;
+  CompletedList& completed_;
+  DownloadCheckpoints& checkpoints_;
   const GameFile& entry_;
   std::size_t index_;
   EntryFacts facts_;
@@ -183,11 +182,13 @@ Status download_to_completion(const DownloadRules& rules, const DownloadJob& job
   }
   print_stdout(prefix + "Files to download: " + debug_render(paths_of(job.selection)));
 
+  CompletedList completed(job.completed_files);
+  DownloadCheckpoints checkpoints(job.install_path, completed, job.server_type);
   for (std::size_t i = 0; i < job.selection.size(); ++i) {
-    Status entry = EntryRun(rules, job, i).run();
+    Status entry = EntryRun(rules, job, completed, checkpoints, i).run();
     if (!entry) return entry;
   }
-  save_download_checkpoint(job.install_path, job.completed_files, true, job.server_type);
+  checkpoints.finish();
   return success();
 }
 

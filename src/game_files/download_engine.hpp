@@ -1,10 +1,11 @@
 // The download engine that both download commands run: it streams each
 // selected manifest entry from the base URL into the install directory, one
 // after the other, reports progress per chunk and records every finished file
-// with a checkpoint.
+// in the install state (DownloadCheckpoints says when that is written).
 //
-// A download is a sink (the output file) plus a chain of checks over the
-// bytes as they pass. What differs between the commands (their texts, which
+// A download is a sink (a temporary file that replaces the game file once the
+// body is complete, see PartFile) plus a chain of checks over the bytes as
+// they pass. What differs between the commands (their texts, which
 // failures are printed, captured or sent to the window, whether the file's
 // hash is checked) comes from their own DownloadRules table.
 #pragma once
@@ -71,8 +72,6 @@ struct DownloadRules {
   // before it is recorded; a mismatch is printed and left as a breadcrumb
   // (no category), and the run goes on. Null: no hash check.
   EntryText mismatch_text;
-  // Whether the output file is closed after its checkpoint rather than before.
-  bool checkpoint_before_close;
 };
 
 struct DownloadJob {
@@ -91,7 +90,8 @@ struct DownloadJob {
 // the selection is announced or, when empty, explained by `explain_empty`
 // (when given) and reported as "download-error". It is then downloaded in
 // order: a failure is reported by the rules and its text ends the run, files
-// finished before it stay recorded. At the end the state is saved complete.
+// finished before it stay recorded and are written before the run ends. At
+// the end the state is saved complete.
 Status download_to_completion(const DownloadRules& rules, const DownloadJob& job,
                               const std::vector<GameFile>& manifest_files,
                               const std::optional<std::vector<std::string>>& requested,

@@ -18,9 +18,11 @@ std::size_t count_downloadable_files(const std::vector<GameFile>& files);
 // order, each once.
 GameFileRefs select_requested_files(const std::vector<GameFile>& files, const std::vector<std::string>& requested);
 
-// A repair list matches an entry exactly, after turning every "\" into "/" on
-// both sides, or after that and full Unicode lower-casing.
-bool file_selected(const std::vector<std::string>& requested, const GameFile& entry);
+// Entries that a repair list names, in manifest order, each once: a name
+// matches an entry exactly, after turning every "\" into "/" on both sides,
+// or after that and full Unicode lower-casing. Every name is prepared once,
+// so the cost grows with the list plus the manifest, not their product.
+GameFileRefs select_repair_files(const std::vector<GameFile>& files, const std::vector<std::string>& requested);
 
 // For a list that selected nothing: each requested name paired with every
 // manifest path (the login configuration file included) that equals it after

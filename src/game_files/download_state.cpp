@@ -41,6 +41,27 @@ void save_download_checkpoint(const std::string& install_path, const std::vector
                               checkpoint_json(install_path, completed_files, complete, server_type));
 }
 
+DownloadCheckpoints::DownloadCheckpoints(const std::string& install_path, CompletedList& completed_files,
+                                         const std::string& server_type)
+    : install_path_(install_path), completed_files_(completed_files), server_type_(server_type) {}
+
+void DownloadCheckpoints::file_recorded() {
+  unwritten_ = true;
+  if (!last_write_ || std::chrono::steady_clock::now() - *last_write_ >= interval) write(false);
+}
+
+void DownloadCheckpoints::flush() {
+  if (unwritten_) write(false);
+}
+
+void DownloadCheckpoints::finish() { write(true); }
+
+void DownloadCheckpoints::write(bool complete) {
+  save_download_checkpoint(install_path_, completed_files_.paths(), complete, server_type_);
+  unwritten_ = false;
+  last_write_ = std::chrono::steady_clock::now();
+}
+
 std::mutex& download_state_lock() {
   static std::mutex lock;
   return lock;

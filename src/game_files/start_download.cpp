@@ -6,6 +6,7 @@
 
 #include "game_files/debug_render.hpp"
 #include "game_files/download_engine.hpp"
+#include "game_files/download_run_turn.hpp"
 #include "game_files/download_selection.hpp"
 #include "game_files/manifest_fetch.hpp"
 #include "game_files/server_config.hpp"
@@ -70,7 +71,6 @@ constexpr DownloadRules start_download_rules{
         },
     .repair_line = nullptr,
     .mismatch_text = nullptr,
-    .checkpoint_before_close = true,
 };
 
 void capture(const std::string& text) { capture_crash_message(text, CrashLevel::error); }
@@ -79,6 +79,7 @@ void capture(const std::string& text) { capture_crash_message(text, CrashLevel::
 
 Status start_download(const Window& window, const std::string& install_path, const std::optional<FileList>& files,
                       const std::optional<std::string>& requested_server_type) {
+  const DownloadRunTurn turn("start_download: Waiting for another download to finish");
   add_crash_breadcrumb(breadcrumb_category, "Starting download to " + install_path);
   HttpClient client;
   auto config = load_server_config();

@@ -8,6 +8,7 @@
 #include "game_files/config_dir.hpp"
 #include "game_files/debug_render.hpp"
 #include "game_files/download_engine.hpp"
+#include "game_files/download_run_turn.hpp"
 #include "game_files/download_selection.hpp"
 #include "game_files/manifest_fetch.hpp"
 #include "game_files/server_config.hpp"
@@ -82,7 +83,6 @@ constexpr DownloadRules specific_server_rules{
           return "Downloaded file hash mismatch for " + path_text(f) + ": expected " + std::string(f.expected_hash) +
                  ", got " + f.actual_hash;
         },
-    .checkpoint_before_close = false,
 };
 
 void print(std::string_view line) { print_stdout(std::string(prefix) + std::string(line)); }
@@ -119,6 +119,7 @@ void print_empty_selection(const std::optional<FileList>& files, const Manifest&
 
 Status start_download_for_specific_server(const Window& window, const std::string& install_path,
                                           const std::optional<FileList>& files, const std::string& server_type) {
+  const DownloadRunTurn turn(std::string(prefix) + "Waiting for another download to finish");
   print_stdout("start_download_for_specific_server called with server_type: '" + server_type + "'");
   HttpClient client;
   auto config = load_server_config();
@@ -144,13 +145,8 @@ Status start_download_for_specific_server(const Window& window, const std::strin
   WorkingState working = choose_working_state(get_download_state(), install_path, server_type);
   print(working.summary);
 
-  GameFileRefs selection;
-  if (files) {
-    for (const GameFile& entry : manifest.files)
-      if (file_selected(*files, entry)) selection.push_back(&entry);
-  } else {
-    selection = exclude_login_config_file(manifest.files);
-  }
+  const GameFileRefs selection =
+      files ? select_repair_files(manifest.files, *files) : exclude_login_config_file(manifest.files);
   const DownloadJob job{window,
                         client,
                         install_path,
