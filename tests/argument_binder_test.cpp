@@ -36,3 +36,38 @@ TEST(ArgumentBinder, KeysAreCaseSensitive) {
   EXPECT_EQ(binder.text("installPath").error(),
             "invalid args `installPath` for command `run_winecfg`: command run_winecfg missing required key installPath");
 }
+
+TEST(ArgumentBinder, RequiredListNumberAndValueBindOrSayWhy) {
+  CommandArguments arguments =
+      R"({"paths":["a","b"],"one":"a","mixed":["a",2],"x":1.5,"n":null,"target":{"kind":"Any"}})";
+  ArgumentBinder binder("plugin:path|join", arguments);
+  EXPECT_EQ(binder.list("paths").value(), (List{"a", "b"}));
+  EXPECT_EQ(binder.number("x").value(), 1.5);
+  EXPECT_EQ(binder.value("target").value(), nlohmann::json({{"kind", "Any"}}));
+  EXPECT_EQ(binder.optional_value("n").value(), nlohmann::json());
+  EXPECT_EQ(binder.optional_value("absent").value(), nlohmann::json());
+
+  const std::string prefix = "invalid args `";
+  const std::pair<Result<List>, std::string> list_failures[] = {
+      {binder.list("absent"),
+       "absent` for command `plugin:path|join`: command plugin:path|join missing required key absent"},
+      {binder.list("n"), "n` for command `plugin:path|join`: invalid type: null, expected a sequence"},
+      {binder.list("one"), "one` for command `plugin:path|join`: invalid type: string \"a\", expected a sequence"},
+      {binder.list("mixed"), "mixed` for command `plugin:path|join`: invalid type: integer `2`, expected a string"},
+  };
+  for (const auto& [bound, error] : list_failures) EXPECT_EQ(bound.error(), prefix + error);
+  EXPECT_EQ(binder.number("one").error(),
+            prefix + "one` for command `plugin:path|join`: invalid type: string \"a\", expected a number");
+  EXPECT_EQ(binder.value("absent").error(),
+            prefix + "absent` for command `plugin:path|join`: command plugin:path|join missing required key absent");
+}
+
+TEST(ArgumentBinder, BytesBodyFailsEveryKeyedArgument) {
+  CommandArguments arguments = RawBytes{{1, 2}};
+  ArgumentBinder binder("plugin:window|monitor_from_point", arguments);
+  const std::string error =
+      "invalid args `x` for command `plugin:window|monitor_from_point`: command "
+      "plugin:window|monitor_from_point expected a value for key x but the IPC call used a bytes payload";
+  EXPECT_EQ(binder.number("x").error(), error);
+  EXPECT_EQ(binder.optional_value("x").error(), error);
+}

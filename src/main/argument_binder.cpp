@@ -35,6 +35,10 @@ Failure ArgumentBinder::invalid_type(std::string_view key, const nlohmann::json&
   return invalid_args(key, "invalid type: " + describe_json_value(found) + ", expected " + std::string(expected));
 }
 
+Failure ArgumentBinder::missing_key(std::string_view key) const {
+  return invalid_args(key, "command " + std::string(command_) + " missing required key " + std::string(key));
+}
+
 Result<const nlohmann::json*> ArgumentBinder::lookup(std::string_view key) {
   const auto* body = std::get_if<std::string>(&arguments_);
   if (!body)
@@ -50,8 +54,7 @@ Result<const nlohmann::json*> ArgumentBinder::lookup(std::string_view key) {
 Result<std::string> ArgumentBinder::text(std::string_view key) {
   auto value = lookup(key);
   if (!value) return fail(value.error());
-  if (!value.value())
-    return invalid_args(key, "command " + std::string(command_) + " missing required key " + std::string(key));
+  if (!value.value()) return missing_key(key);
   if (!value.value()->is_string()) return invalid_type(key, *value.value(), "a string");
   return value.value()->get<std::string>();
 }
@@ -64,16 +67,50 @@ Result<std::optional<std::string>> ArgumentBinder::optional_text(std::string_vie
   return std::optional(value.value()->get<std::string>());
 }
 
+Result<std::vector<std::string>> ArgumentBinder::strings(std::string_view key, const nlohmann::json& array) const {
+  if (!array.is_array()) return invalid_type(key, array, "a sequence");
+  std::vector<std::string> list;
+  list.reserve(array.size());
+  for (const auto& element : array) {
+    if (!element.is_string()) return invalid_type(key, element, "a string");
+    list.push_back(element.get<std::string>());
+  }
+  return list;
+}
+
 Result<std::optional<std::vector<std::string>>> ArgumentBinder::optional_list(std::string_view key) {
   auto value = lookup(key);
   if (!value) return fail(value.error());
   if (!value.value() || value.value()->is_null()) return std::optional<std::vector<std::string>>();
-  if (!value.value()->is_array()) return invalid_type(key, *value.value(), "a sequence");
-  std::vector<std::string> list;
-  list.reserve(value.value()->size());
-  for (const auto& element : *value.value()) {
-    if (!element.is_string()) return invalid_type(key, element, "a string");
-    list.push_back(element.get<std::string>());
-  }
-  return std::optional(std::move(list));
+  auto list = strings(key, *value.value());
+  if (!list) return fail(list.error());
+  return std::optional(std::move(list).value());
+}
+
+Result<std::vector<std::string>> ArgumentBinder::list(std::string_view key) {
+  auto value = lookup(key);
+  if (!value) return fail(value.error());
+  if (!value.value()) return missing_key(key);
+  return strings(key, *value.value());
+}
+
+Result<double> ArgumentBinder::number(std::string_view key) {
+  auto value = lookup(key);
+  if (!value) return fail(value.error());
+  if (!value.value()) return missing_key(key);
+  if (!value.value()->is_number()) return invalid_type(key, *value.value(), "a number");
+  return value.value()->get<double>();
+}
+
+Result<nlohmann::json> ArgumentBinder::value(std::string_view key) {
+  auto value = lookup(key);
+  if (!value) return fail(value.error());
+  if (!value.value()) return missing_key(key);
+  return *value.value();
+}
+
+Result<nlohmann::json> ArgumentBinder::optional_value(std::string_view key) {
+  auto value = lookup(key);
+  if (!value) return fail(value.error());
+  return value.value() ? *value.value() : nlohmann::json();
 }

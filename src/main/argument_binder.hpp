@@ -20,12 +20,22 @@ class ArgumentBinder {
   // A missing key and null both leave the argument absent.
   Result<std::optional<std::string>> optional_text(std::string_view key);
   Result<std::optional<std::vector<std::string>>> optional_list(std::string_view key);
+  Result<std::vector<std::string>> list(std::string_view key);
+  Result<double> number(std::string_view key);
+  // Any JSON value, for arguments that take more than one shape.
+  Result<nlohmann::json> value(std::string_view key);
+  // Any JSON value; a missing key gives null.
+  Result<nlohmann::json> optional_value(std::string_view key);
+
+  // The texts of a failed binding, for checks a command makes beyond the type.
+  Failure invalid_args(std::string_view key, std::string_view reason) const;
+  Failure invalid_type(std::string_view key, const nlohmann::json& found, std::string_view expected) const;
 
  private:
   // The value under `key`, or nullptr when the arguments are no object or lack the key.
   Result<const nlohmann::json*> lookup(std::string_view key);
-  Failure invalid_args(std::string_view key, std::string_view reason) const;
-  Failure invalid_type(std::string_view key, const nlohmann::json& found, std::string_view expected) const;
+  Failure missing_key(std::string_view key) const;
+  Result<std::vector<std::string>> strings(std::string_view key, const nlohmann::json& array) const;
 
   std::string_view command_;
   const CommandArguments& arguments_;

@@ -9,6 +9,7 @@
 #include "main/console.hpp"
 #include "utils/json_string.hpp"
 #include "webview/bridge_script.hpp"
+#include "webview/platform_commands.hpp"
 
 namespace {
 
@@ -36,32 +37,14 @@ std::string callback_script(std::uint32_t id, std::string_view value_json) {
   return script;
 }
 
-bool is_u32(const json& value) {
-  return value.is_number_unsigned() && value.get<std::uint64_t>() <= UINT32_MAX;
-}
-
 }  // namespace
-
-bool is_valid_event_name(std::string_view name) {
-  if (name.empty()) return false;
-  for (unsigned char c : name)
-    if (!std::isalnum(c) && c != '-' && c != '/' && c != ':' && c != '_') return false;
-  return true;
-}
 
 struct Bridge::State : std::enable_shared_from_this<Bridge::State> {
   Webview* webview;
   Webview::Dispatcher dispatch;
   BridgeOptions options;
   std::string token = random_token();
-
-  struct Listener {
-    std::string event;
-    std::uint32_t handler;
-    bool takes_this_window;
-  };
-  std::map<std::uint32_t, Listener> listeners;  // by event id; main thread only
-  std::uint32_t next_event_id = 1;
+  PageListeners listeners;
 
   // From any thread: runs the page callback `id` with `value_json`.
   void deliver(std::uint32_t id, std::string value_json) {
@@ -70,14 +53,16 @@ struct Bridge::State : std::enable_shared_from_this<Bridge::State> {
     });
   }
 
-  // From any thread: one event to every listener that takes this window.
-  void emit(std::string event, std::string payload_json) {
+  // From any thread: one event to every listener that takes the target
+  // window, or to every listener when there is no target.
+  void emit(std::string event, std::optional<std::string> target, std::string payload_json) {
     if (!is_valid_event_name(event)) return;
-    dispatch([weak = weak_from_this(), event = std::move(event), payload = std::move(payload_json)] {
+    dispatch([weak = weak_from_this(), event = std::move(event), target = std::move(target),
+              payload = std::move(payload_json)] {
       auto self = weak.lock();
       if (!self) return;
-      for (const auto& [id, listener] : self->listeners) {
-        if (listener.event != event || !listener.takes_this_window) continue;
+      for (const auto& [id, listener] : self->listeners.all()) {
+        if (listener.event != event || (target && !listener.takes(*target))) continue;
         std::string delivered = "{\"event\":";
         append_json_string(delivered, event);
         delivered += ",\"payload\":" + payload + ",\"id\":" + std::to_string(id) + "}";
@@ -88,12 +73,12 @@ struct Bridge::State : std::enable_shared_from_this<Bridge::State> {
 
   Window window_handle() {
     return Window{[weak = weak_from_this()](std::string_view event, std::string payload) {
-      if (auto self = weak.lock()) self->emit(std::string(event), std::move(payload));
+      if (auto self = weak.lock()) self->emit(std::string(event), self->options.window->label, std::move(payload));
     }};
   }
 
   void handle_message(const std::string& text, const std::string& page_uri);
-  CommandReply run_framework_command(const std::string& name, const json& args);
+  CommandReply run_framework_command(const std::string& name, const json& message);
 };
 
 namespace {
@@ -144,11 +129,11 @@ void Bridge::State::handle_message(const std::string& text, const std::string& p
   const PageOrigin origin{page_uri.starts_with(options.local_scheme + "://"), page_uri};
   try {
     if (name.starts_with("plugin:")) {
-      if (Status allowed = options.check_access(name, options.label, origin); !allowed) {
+      if (Status allowed = options.check_access(name, options.window->label, origin); !allowed) {
         call->answer(error_reply(allowed.error()));
         return;
       }
-      call->answer(run_framework_command(name, message.value("payload", json::object())));
+      call->answer(run_framework_command(name, message));
       return;
     }
     // Program commands are not in the access tables; only our own pages reach them.
@@ -173,32 +158,16 @@ void Bridge::State::handle_message(const std::string& text, const std::string& p
   }
 }
 
-CommandReply Bridge::State::run_framework_command(const std::string& name, const json& args) {
-  auto invalid = [&](std::string_view reason) {
-    return error_reply("invalid args for command " + name + ": " + std::string(reason));
-  };
-  if (name == "plugin:app|version") return {true, json_string(options.app_version)};
-  if (name == "plugin:event|listen") {
-    if (!args.is_object() || !args.value("event", json()).is_string()) return invalid("missing required key event");
-    if (!is_u32(args.value("handler", json()))) return invalid("missing required key handler");
-    const auto event = args["event"].get<std::string>();
-    if (!is_valid_event_name(event)) return invalid("malformed event name");
-    // A target takes this window when it names any window or this one.
-    const json target = args.value("target", json{{"kind", "Any"}});
-    const bool takes_this_window =
-        target.value("kind", json()) == "Any" || target.value("label", json()) == json(options.label);
-    const std::uint32_t id = next_event_id++;
-    listeners[id] = Listener{event, args["handler"].get<std::uint32_t>(), takes_this_window};
-    return {true, std::to_string(id)};
-  }
-  if (name == "plugin:event|unlisten") {
-    if (!args.is_object() || !args.value("event", json()).is_string()) return invalid("missing required key event");
-    if (!is_u32(args.value("eventId", json()))) return invalid("missing required key eventId");
-    auto it = listeners.find(args["eventId"].get<std::uint32_t>());
-    if (it != listeners.end() && it->second.event == args["event"].get<std::string>()) listeners.erase(it);
-    return {true, "null"};
-  }
-  return command_not_found(name);
+CommandReply Bridge::State::run_framework_command(const std::string& name, const json& message) {
+  // Platform commands take no bytes: a bytes body only has to be told apart,
+  // so that binding reports it.
+  CommandArguments arguments = RawBytes{};
+  if (!message.value("raw", json()).is_array()) arguments = message.value("payload", json::object()).dump();
+  PlatformScope scope{*options.config, *options.window, *webview, listeners,
+                      [this](std::string event, std::optional<std::string> target, std::string payload) {
+                        emit(std::move(event), std::move(target), std::move(payload));
+                      }};
+  return run_platform_command(name, scope, arguments);
 }
 
 Bridge::Bridge(Webview& webview, BridgeOptions options) : state_(std::make_shared<State>()) {

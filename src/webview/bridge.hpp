@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app_context/app_context.hpp"
 #include "main/command_request.hpp"
 #include "utils/result.hpp"
 #include "webview/page_origin.hpp"
@@ -24,10 +25,10 @@ using AccessCheck = std::function<Status(std::string_view command, std::string_v
 using CommandHandler = std::function<bool(CommandRequest request)>;
 
 struct BridgeOptions {
-  std::string label;         // the window's label, "main"
-  std::string local_scheme;  // pages on this scheme are our own
-  std::string app_version;   // the answer of "plugin:app|version"
-  std::string platform;      // the OS name the page reads
+  const AppConfig* config;     // the identity the app commands answer
+  const WindowConfig* window;  // the window's label and configured options
+  std::string local_scheme;    // pages on this scheme are our own
+  std::string platform;        // the OS name the page reads
   AccessCheck check_access;
   CommandHandler run_command;
   AppHandle app;
@@ -50,6 +51,3 @@ class Bridge {
  private:
   std::shared_ptr<State> state_;
 };
-
-// Event names the page may listen to: letters, digits, "-", "/", ":" and "_".
-bool is_valid_event_name(std::string_view name);

@@ -72,8 +72,7 @@ MainWindow::MainWindow(const AppContext& context, CommandHandler commands, const
     dispatch([window, on_picked = std::move(on_picked)]() mutable { show_folder_picker(window, std::move(on_picked)); });
   }};
   bridge_ = std::make_unique<Bridge>(
-      *webview_, BridgeOptions{config.label, std::string(app_scheme), context.config.version,
-                               std::string(platform_name()),
+      *webview_, BridgeOptions{&context.config, &config, std::string(app_scheme), std::string(platform_name()),
                                [&access = context.access](std::string_view command, std::string_view label,
                                                           const PageOrigin& origin) {
                                  return access.check(command, label, origin);

@@ -102,10 +102,9 @@ TEST_F(BridgeTest, EveryCallIsAnsweredOnceWithItsResultOrError) {
       {"garbled", "{}", R"({"rejected":"Command garbled answered with malformed JSON"})"},
       {"plugin:app|version", "{}", R"({"ok":"0.1.110"})"},
       {"plugin:dialog|message", "{}", R"({"rejected":"Command plugin:dialog|message not allowed by ACL"})"},
-      {"plugin:window|internal_toggle_maximize", "{}",
-       R"({"rejected":"Command plugin:window|internal_toggle_maximize not found"})"},
+      {"plugin:image|new", "{}", R"({"rejected":"Command plugin:image|new not found"})"},
       {"plugin:event|listen", R"({"event":"bad name!","handler":7})",
-       R"({"rejected":"invalid args for command plugin:event|listen: malformed event name"})"},
+       R"({"rejected":"invalid args `event` for command `plugin:event|listen`: malformed event name"})"},
   };
   for (const auto& c : cases) EXPECT_EQ(window.js(invoke_script(c.command, c.args)), same_json(c.answer)) << c.command;
 }
