@@ -14,13 +14,19 @@ const INSTALLED = { install_path: "/games/pelrune", server_type: "live", complet
 
 /**
  * Runs in the page. The test server lacks one file until it is downloaded, the live server the
- * files of `scenario.damagedLive`; the live server is offline, the test server online. A
- * verification takes `scenario.verifyMs`.
+ * files of `scenario.damagedLive`; the live server is offline, the test server online. With
+ * `scenario.holdFirstVerify` the first verification answers only once the check calls
+ * `window.__pageCheck.releaseVerify()`.
  * @param {any} target @param {any} bridge @param {Record<string, unknown>} answers
- * @param {{ state: any, report: string, launcherManifest: string, damagedLive: string[], verifyMs: number }} scenario
+ * @param {{ state: any, report: string, launcherManifest: string, damagedLive: string[], holdFirstVerify: boolean }} scenario
  */
 function installScriptedBackend(target, bridge, answers, scenario) {
   let state = scenario.state;
+  /** @type {() => void} */
+  let releaseVerify = () => {};
+  const verifyHeld = scenario.holdFirstVerify
+    ? new Promise((resolve) => (releaseVerify = () => resolve(undefined)))
+    : Promise.resolve();
   /** @type {Record<string, Set<string>>} */
   const missing = { test: new Set(["data/test-only.pak"]), live: new Set(scenario.damagedLive) };
   Object.assign(answers, {
@@ -41,15 +47,18 @@ function installScriptedBackend(target, bridge, answers, scenario) {
       return null;
     },
     /** @param {{ serverType: string }} args */
-    verify_files_for_specific_server: ({ serverType }) =>
-      new Promise((resolve) => setTimeout(() => resolve([...(missing[serverType] ?? [])]), scenario.verifyMs)),
+    /** @param {{ serverType: string }} args */
+    async verify_files_for_specific_server({ serverType }) {
+      await verifyHeld;
+      return [...(missing[serverType] ?? [])];
+    },
     /** @param {{ files: string[] | null, serverType: string }} args */
     start_download_for_specific_server({ files, serverType }) {
       for (const file of files ?? []) missing[serverType]?.delete(file);
       return null;
     },
   });
-  target.__pageCheck = { calls: bridge.calls };
+  target.__pageCheck = { calls: bridge.calls, releaseVerify };
 }
 
 async function openScriptedPage(browser, url, scenario) {
@@ -71,7 +80,7 @@ const quietScenario = {
   report: "",
   launcherManifest: JSON.stringify({ files: [] }),
   damagedLive: [],
-  verifyMs: 0,
+  holdFirstVerify: false,
 };
 
 const newerLauncher = JSON.stringify({
@@ -170,10 +179,11 @@ const checks = [
       ...quietScenario,
       launcherManifest: newerLauncher,
       damagedLive: ["data/a.pak"],
-      verifyMs: 300,
+      holdFirstVerify: true,
     });
     const updateToasts = page.locator("li", { hasText: "New Launcher Version Available" });
     await updateToasts.waitFor();
+    await page.evaluate(() => window.__pageCheck.releaseVerify());
     await page.locator("li", { hasText: "Downloading files..." }).waitFor();
     assert.equal(await updateToasts.count(), 0);
 
