@@ -12,10 +12,14 @@ if (!distDir || !screenshotPath) {
 
 /**
  * Runs in the page. Two game files, nothing installed yet. The download of the first file stops
- * half-way until the check calls `window.__pageCheck.releaseDownload()`.
+ * half-way until the check calls `window.__pageCheck.releaseDownload()`. The first
+ * `scenario.failingDownloads` downloads fail at once, the server answering 503, before anything
+ * is recorded.
  * @param {any} target @param {any} bridge @param {Record<string, unknown>} answers
+ * @param {{ failingDownloads: number }} scenario
  */
-function installScriptedBackend(target, bridge, answers) {
+function installScriptedBackend(target, bridge, answers, scenario) {
+  let failingDownloads = scenario.failingDownloads;
   const manifest = [
     { path: "data/a.pak", size: 300 },
     { path: "data/b.pak", size: 200 },
@@ -35,6 +39,12 @@ function installScriptedBackend(target, bridge, answers) {
     cancel_verification: null,
     /** @param {{ installPath: string, files: string[] | null, serverType: string }} args */
     async start_download_for_specific_server({ installPath, files, serverType }) {
+      if (failingDownloads > 0) {
+        failingDownloads--;
+        const failure = "Failed to download data/a.pak: HTTP 503 - Service Unavailable";
+        bridge.emit("download-error", failure);
+        throw failure;
+      }
       const selected = manifest.filter((file) => (files === null ? !installed.has(file.path) : files.includes(file.path)));
       if (selected.length === 0) {
         bridge.emit("download-error", "No files to download");
@@ -77,6 +87,11 @@ function installScriptedBackend(target, bridge, answers) {
     debug_read_state: () => JSON.stringify(state),
     ensure_server_config: null,
     fetch_launcher_manifest: JSON.stringify({ files: [] }),
+    reset_game_data() {
+      state = null;
+      installed.clear();
+      return null;
+    },
   });
   target.__pageCheck = { calls: bridge.calls, releaseDownload };
 }
@@ -84,31 +99,59 @@ function installScriptedBackend(target, bridge, answers) {
 const commandsCalled = (page) =>
   page.evaluate(() => window.__pageCheck.calls.filter(({ cmd }) => !cmd.startsWith("plugin:")).map(({ cmd, args }) => [cmd, args]));
 
-async function firstRunSetUpThroughTheWizardThenPlay(browser, url) {
-  const { page, problems } = await openLauncherPage(browser, { platform: "linux" }, { backend: installScriptedBackend });
-  await page.goto(`${url}/`);
-  await page.getByText("Launcher Version: 0.1.110").waitFor();
+async function openScriptedPage(browser, url, failingDownloads = 0) {
+  const opened = await openLauncherPage(
+    browser,
+    { platform: "linux" },
+    { backend: installScriptedBackend, scenario: { failingDownloads } },
+  );
+  await opened.page.goto(`${url}/`);
+  await opened.page.getByText("Launcher Version: 0.1.110").waitFor();
+  return opened;
+}
 
-  await page.getByRole("button", { name: "Setup", exact: true }).click();
+const cardSetupButton = (page) => page.getByRole("button", { name: "Setup", exact: true });
+
+/** From the card's Setup button through a fresh wizard to its first download. */
+async function startSetup(page) {
+  await cardSetupButton(page).click();
   await page.getByRole("heading", { name: "Confirm Ownership" }).waitFor();
-  await page.getByLabel("I confirm that I own a legal copy of the game.").check();
+  const box = page.getByLabel("I confirm that I own a legal copy of the game.");
+  assert.equal(await box.isChecked(), false);
+  await box.check();
   await page.getByRole("button", { name: "Next" }).click();
+  assert.equal(await page.getByLabel("Select Installation Path").inputValue(), "");
   await page.getByRole("button", { name: "Browse..." }).click();
   await page.getByText("Selected directory: /games/pelrune", { exact: true }).waitFor();
   assert.equal(await page.getByLabel("Select Installation Path").inputValue(), "/games/pelrune");
   await page.getByRole("button", { name: "Next" }).click();
+}
+
+/** A click outside the panel closes the wizard. */
+const closeWizard = (page) => page.mouse.click(10, 890);
+
+async function firstRunSetUpThroughTheWizardThenPlay(browser, url) {
+  const { page, problems } = await openScriptedPage(browser, url);
+  await startSetup(page);
 
   await page.getByText("File 1 of 2", { exact: true }).waitFor();
   // The wizard and, behind it, the game card's progress row both follow the download.
   assert.equal(await page.getByText("50%", { exact: true }).count(), 2);
-  await page.getByText("Downloading: data/a.pak (1/2)", { exact: true }).waitFor();
+  const progressRow = page.getByText("Downloading: data/a.pak (1/2)", { exact: true });
+  await progressRow.waitFor();
+  // The row stands 0.5 rem below the card's buttons.
+  const gap = await progressRow.evaluate((label) => {
+    const row = label.parentElement.parentElement;
+    return row.getBoundingClientRect().top - row.previousElementSibling.getBoundingClientRect().bottom;
+  });
+  assert.equal(gap, 8);
   await page.evaluate(() => window.__pageCheck.releaseDownload());
   await page.getByRole("heading", { name: "Finished" }).waitFor();
   await page.getByText("Setup Complete!", { exact: true }).waitFor();
 
-  // A click outside the panel closes the wizard; the dashboard then checks the new install again,
-  // once for the close and once for the download's completion.
-  await page.mouse.click(10, 890);
+  // Closed, the dashboard checks the new install again, once for the close and once for the
+  // download's completion.
+  await closeWizard(page);
   await page.waitForFunction(
     () => window.__pageCheck.calls.filter(({ cmd }) => cmd === "verify_files_for_specific_server").length === 3,
   );
@@ -130,4 +173,53 @@ async function firstRunSetUpThroughTheWizardThenPlay(browser, url) {
   assert.deepEqual(problems, []);
 }
 
-await runChecks(distDir, [firstRunSetUpThroughTheWizardThenPlay]);
+async function afterAResetSetupStartsTheWizardOver(browser, url) {
+  const { page, problems } = await openScriptedPage(browser, url);
+  await startSetup(page);
+  await page.evaluate(() => window.__pageCheck.releaseDownload());
+  await page.getByRole("heading", { name: "Finished" }).waitFor();
+  await closeWizard(page);
+  await page.getByRole("button", { name: "Play", exact: true }).waitFor();
+
+  await page.locator("header").getByRole("button", { name: "Settings" }).click();
+  await page.getByRole("button", { name: "Reset All Game Data" }).click();
+  // Nothing is recorded any more: the wizard starts over rather than offering Play on the old folder.
+  await startSetup(page);
+  await page.getByRole("heading", { name: "Finished" }).waitFor();
+  assert.deepEqual(problems, []);
+}
+
+async function aFailedFirstDownloadOffersRetryAndSetup(browser, url) {
+  const { page, problems } = await openScriptedPage(browser, url, 2);
+  await startSetup(page);
+  const retry = page.getByRole("button", { name: "Retry" });
+  await retry.waitFor();
+  assert.equal(await page.getByRole("heading", { name: "Downloading" }).count(), 1);
+  // Behind the wizard the card still offers Setup, since nothing was recorded.
+  await cardSetupButton(page).waitFor();
+
+  // Retry runs the chain again: it fails once more and is offered again.
+  await retry.click();
+  await page.waitForFunction(
+    () => window.__pageCheck.calls.filter(({ cmd }) => cmd === "start_download_for_specific_server").length === 2,
+  );
+  await retry.waitFor();
+
+  // Closed and reopened from Setup, the wizard starts over; this time the download goes through.
+  await closeWizard(page);
+  await startSetup(page);
+  await page.evaluate(() => window.__pageCheck.releaseDownload());
+  await page.getByRole("heading", { name: "Finished" }).waitFor();
+  const downloads = (await commandsCalled(page)).filter(([cmd]) => cmd === "start_download_for_specific_server");
+  assert.deepEqual(downloads, Array(3).fill(
+    ["start_download_for_specific_server", { installPath: "/games/pelrune", files: null, serverType: "live" }],
+  ));
+  // Each failure was reported by the back end's event and by the failed call.
+  assert.deepEqual(problems.filter((line) => !line.includes("HTTP 503")), []);
+}
+
+await runChecks(distDir, [
+  firstRunSetUpThroughTheWizardThenPlay,
+  afterAResetSetupStartsTheWizardOver,
+  aFailedFirstDownloadOffersRetryAndSetup,
+]);

@@ -13,15 +13,22 @@ if (!distDir) {
 const INSTALLED = { install_path: "/games/pelrune", server_type: "live", complete: true };
 
 /**
- * Runs in the page. The test server lacks one file until it is downloaded; the live server is
- * offline, the test server online.
+ * Runs in the page. The test server lacks one file until it is downloaded, the live server the
+ * files of `scenario.damagedLive`; the live server is offline, the test server online. With
+ * `scenario.holdFirstVerify` the first verification answers only once the check calls
+ * `window.__pageCheck.releaseVerify()`.
  * @param {any} target @param {any} bridge @param {Record<string, unknown>} answers
- * @param {{ state: any, report: string, launcherManifest: string }} scenario
+ * @param {{ state: any, report: string, launcherManifest: string, damagedLive: string[], holdFirstVerify: boolean }} scenario
  */
 function installScriptedBackend(target, bridge, answers, scenario) {
   let state = scenario.state;
+  /** @type {() => void} */
+  let releaseVerify = () => {};
+  const verifyHeld = scenario.holdFirstVerify
+    ? new Promise((resolve) => (releaseVerify = () => resolve(undefined)))
+    : Promise.resolve();
   /** @type {Record<string, Set<string>>} */
-  const missing = { test: new Set(["data/test-only.pak"]) };
+  const missing = { test: new Set(["data/test-only.pak"]), live: new Set(scenario.damagedLive) };
   Object.assign(answers, {
     "plugin:app|version": "0.1.110",
     get_download_state: () => state,
@@ -40,14 +47,18 @@ function installScriptedBackend(target, bridge, answers, scenario) {
       return null;
     },
     /** @param {{ serverType: string }} args */
-    verify_files_for_specific_server: ({ serverType }) => [...(missing[serverType] ?? [])],
+    /** @param {{ serverType: string }} args */
+    async verify_files_for_specific_server({ serverType }) {
+      await verifyHeld;
+      return [...(missing[serverType] ?? [])];
+    },
     /** @param {{ files: string[] | null, serverType: string }} args */
     start_download_for_specific_server({ files, serverType }) {
       for (const file of files ?? []) missing[serverType]?.delete(file);
       return null;
     },
   });
-  target.__pageCheck = { calls: bridge.calls };
+  target.__pageCheck = { calls: bridge.calls, releaseVerify };
 }
 
 async function openScriptedPage(browser, url, scenario) {
@@ -64,13 +75,35 @@ async function openSettings(page) {
   await page.locator("#server").waitFor();
 }
 
-const quietScenario = { state: INSTALLED, report: "", launcherManifest: JSON.stringify({ files: [] }) };
+const quietScenario = {
+  state: INSTALLED,
+  report: "",
+  launcherManifest: JSON.stringify({ files: [] }),
+  damagedLive: [],
+  holdFirstVerify: false,
+};
+
+const newerLauncher = JSON.stringify({
+  baseUrl: "http://127.0.0.1:9/launcher/",
+  files: [
+    { path: "PelruneLauncher_0.1.111_x64-setup.exe" },
+    { path: "pelrune-launcher-0.1.111.AppImage" },
+    { path: "notes.txt" },
+  ],
+});
 
 const checks = [
   async function switchingToTestVerifiesDownloadsAndShowsItsStatus(browser, url) {
     const { page, problems } = await openScriptedPage(browser, url, quietScenario);
     await page.getByRole("heading", { name: "Live Server: Offline" }).waitFor();
     await openSettings(page);
+    // WebKit rounds a select's corners by default, even without its native look; the field is square.
+    await page.addStyleTag({ content: ":where(select) { border-radius: 5px; }" });
+    const look = await page.locator("#server").evaluate((select) => {
+      const style = getComputedStyle(select);
+      return { radius: style.borderRadius, appearance: style.appearance };
+    });
+    assert.deepEqual(look, { radius: "0px", appearance: "none" });
     await page.locator("#server").selectOption("test");
 
     await page.getByRole("heading", { name: "Test Server: Online" }).waitFor();
@@ -124,16 +157,12 @@ const checks = [
   },
 
   async function theUpdateToastOpensTheJoinedUrl(browser, url) {
-    const launcherManifest = JSON.stringify({
-      baseUrl: "http://127.0.0.1:9/launcher/",
-      files: [
-        { path: "PelruneLauncher_0.1.111_x64-setup.exe" },
-        { path: "pelrune-launcher-0.1.111.AppImage" },
-        { path: "notes.txt" },
-      ],
-    });
     // A first run: no install, so no start-up notice competes for the one toast.
-    const { page, problems } = await openScriptedPage(browser, url, { ...quietScenario, state: null, launcherManifest });
+    const { page, problems } = await openScriptedPage(browser, url, {
+      ...quietScenario,
+      state: null,
+      launcherManifest: newerLauncher,
+    });
     await page.getByText("New Launcher Version Available").first().waitFor();
     assert.equal(await page.locator("strong").textContent(), "0.1.111");
     await page.getByRole("button", { name: "Download here" }).click();
@@ -141,6 +170,26 @@ const checks = [
 
     const opened = (await commandsCalled(page)).filter(([cmd]) => cmd === "open_url_in_browser");
     assert.deepEqual(opened, [["open_url_in_browser", { url: "http://127.0.0.1:9/launcher/pelrune-launcher-0.1.111.AppImage" }]]);
+    assert.deepEqual(problems, []);
+  },
+
+  async function anUpdateToastPushedOutAtStartUpComesBackOnceReady(browser, url) {
+    // One damaged file: the start-up notices follow the update toast closely and push it out.
+    const { page, problems } = await openScriptedPage(browser, url, {
+      ...quietScenario,
+      launcherManifest: newerLauncher,
+      damagedLive: ["data/a.pak"],
+      holdFirstVerify: true,
+    });
+    const updateToasts = page.locator("li", { hasText: "New Launcher Version Available" });
+    await updateToasts.waitFor();
+    await page.evaluate(() => window.__pageCheck.releaseVerify());
+    await page.locator("li", { hasText: "Downloading files..." }).waitFor();
+    assert.equal(await updateToasts.count(), 0);
+
+    await page.getByRole("button", { name: "Play", exact: true }).waitFor();
+    await updateToasts.waitFor();
+    assert.equal(await updateToasts.count(), 1);
     assert.deepEqual(problems, []);
   },
 ];

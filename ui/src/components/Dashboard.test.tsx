@@ -5,6 +5,8 @@ import { fakeEachTest } from "@/test/eachTest";
 import type { installFakeBridge } from "@/test/fakeBridge";
 import { gameCalls as calledCommands, settle } from "@/test/run";
 import { dismissedToasts, toastTuples } from "@/test/toastLog";
+import { Toaster } from "@/components/ui/toaster";
+import { getVersion } from "@/lib/bridge";
 import { checkLauncherUpdate } from "@/lib/launcherUpdate/checkLauncherUpdate";
 import Dashboard from "./Dashboard";
 
@@ -13,6 +15,11 @@ vi.mock("@/hooks/use-toast", () => import("@/test/toastLog").then((log) => log.m
 vi.mock("./ServerStatus", () => ({ ServerStatus: () => null }));
 vi.mock("./SettingsModal", () => ({ SettingsModal: () => null }));
 vi.mock("@/lib/launcherUpdate/checkLauncherUpdate", () => ({ checkLauncherUpdate: vi.fn(async () => {}) }));
+// Watched only for when it is called.
+vi.mock("@/lib/bridge", async (importActual) => {
+  const actual = await importActual<typeof import("@/lib/bridge")>();
+  return { ...actual, getVersion: vi.fn(actual.getVersion) };
+});
 
 const PATH = "/games/pelrune";
 const INSTALL = { install_path: PATH, server_type: "test", complete: true };
@@ -402,6 +409,18 @@ describe("events", () => {
     expect(toastTuples().at(-1)).toEqual(["Download Error", "Failed to create file <b>x</b>", "destructive", 10_000]);
   });
 
+  it("a download error while no install is recorded leaves the card on Setup", async () => {
+    // The wizard's first download: progress, then the server fails before anything was recorded.
+    await renderDashboard({ get_download_state: null });
+    act(() =>
+      bridge.emit("download-progress", { file_name: "a", bytes_downloaded: 1, total_bytes: 2, current_file: 1, total_files: 2 }),
+    );
+    expect(cardButtons()).toEqual(["Downloading...", "More Info"]);
+    act(() => bridge.emit("download-error", "Failed to download a: HTTP 503 - Service Unavailable"));
+    await settle();
+    expect(cardButtons()).toEqual(["Setup", "More Info"]);
+  });
+
   it("a completed download is checked again 4 s later", async () => {
     await renderDashboard({ get_download_state: INSTALL, verify_files_for_specific_server: inTurn(["a"], []) });
     expect(cardButtons()).toEqual(["Verify files", "More Info"]);
@@ -484,10 +503,43 @@ describe("footer", () => {
 });
 
 describe("launcher update check", () => {
-  it("starts once when the dashboard mounts", async () => {
+  it("starts once when the dashboard mounts, after the version read", async () => {
     vi.mocked(checkLauncherUpdate).mockClear();
+    vi.mocked(getVersion).mockClear();
     const view = await renderDashboard({});
     view.rerender(<Dashboard />);
     expect(checkLauncherUpdate).toHaveBeenCalledTimes(1);
+    const [versionRead] = vi.mocked(getVersion).mock.invocationCallOrder;
+    expect(versionRead).toBeLessThan(vi.mocked(checkLauncherUpdate).mock.invocationCallOrder[0]);
+  });
+
+  it("shows its notice again once the start-up check is ready, when the start-up toasts pushed it out", async () => {
+    const UPDATE = "New Launcher Version Available";
+    vi.mocked(checkLauncherUpdate).mockImplementationOnce(async (notice) => notice.show({ title: UPDATE }));
+    await renderDashboard({
+      get_download_state: INSTALL,
+      verify_files_for_specific_server: inTurn(["a"], []),
+      start_download_for_specific_server: null,
+    });
+    render(<Toaster />);
+    const titles = () => toastTuples().map(([title]) => title);
+    const closeToastOnScreen = async () => {
+      fireEvent.click(document.querySelector("[toast-close]")!);
+      await act(() => vi.advanceTimersByTimeAsync(0));
+    };
+
+    // Ready, with "Downloading files..." still on screen: the notice waits for it to close.
+    expect(cardButtons()).toEqual(PLAY_ROW);
+    expect(titles()).toEqual([UPDATE, "Verifying files...", "Downloading files..."]);
+    await closeToastOnScreen();
+    expect(titles()).toEqual([UPDATE, "Verifying files...", "Downloading files...", UPDATE]);
+    expect(screen.getAllByText(UPDATE)).toHaveLength(1);
+    // Closed by the player, it does not come back.
+    await closeToastOnScreen();
+    // The dashboard and the wizard both report it.
+    act(() => bridge.emit("download-error", "Failed to download a"));
+    await closeToastOnScreen();
+    await settle();
+    expect(titles().slice(4)).toEqual(["Download Error", "Download Error"]);
   });
 });

@@ -1,9 +1,9 @@
 import { useEffect, useState } from "react";
 import { getVersion } from "@/lib/bridge";
-import { checkLauncherUpdate } from "@/lib/launcherUpdate/checkLauncherUpdate";
 import { NEWS } from "@/data/news";
 import { cardProgress } from "./dashboard/launcherState";
 import { useLauncher } from "./dashboard/useLauncher";
+import { useLauncherUpdateCheck } from "./dashboard/useLauncherUpdateCheck";
 import { GameCard } from "./GameCard";
 import { Header } from "./Header";
 import { NewsPanel } from "./NewsPanel";
@@ -23,10 +23,7 @@ export default function Dashboard() {
   const [launcherVersion, setLauncherVersion] = useState("");
   const [setupOpen, setSetupOpen] = useState(false);
 
-  useEffect(() => {
-    void checkLauncherUpdate();
-  }, []);
-
+  // On mount, in this order: the version read, the update check, then the launcher's own work.
   useEffect(() => {
     getVersion().then(setLauncherVersion, (error: unknown) => {
       console.error("Failed to get launcher version:", error);
@@ -34,7 +31,8 @@ export default function Dashboard() {
     });
   }, []);
 
-  const launcher = useLauncher();
+  const startupDone = useLauncherUpdateCheck();
+  const launcher = useLauncher(startupDone);
   const { state, label } = launcher.status;
   const { progress, progressLabel } = cardProgress(state, launcher.verifyProgress, launcher.downloadProgress);
 
@@ -69,7 +67,8 @@ export default function Dashboard() {
           Launcher Version: {launcherVersion || "Loading..."}
         </footer>
       </main>
-      <SetupModal isOpen={setupOpen} onClose={closeSetup} />
+      {/* The card offers Setup only while no install is recorded. */}
+      <SetupModal isOpen={setupOpen} onClose={closeSetup} installRecorded={label !== "Setup"} />
     </div>
   );
 }

@@ -114,7 +114,7 @@ export function GameCard({
             </Button>
           </div>
           {typeof progress === "number" && progressLabel && (
-            <div className="mt-2">
+            <div>
               <div className="mb-1 flex justify-between text-xs text-white">
                 <span>{progressLabel}</span>
                 <span>{`${progress}%`}</span>

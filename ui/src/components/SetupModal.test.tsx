@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { deferred, inTurn, rejectWith } from "@/test/answers";
+import { deferred, inTurn, never, rejectWith } from "@/test/answers";
 import { fakeEachTest } from "@/test/eachTest";
 import type { installFakeBridge } from "@/test/fakeBridge";
 import { gameCalls, settle } from "@/test/run";
@@ -16,7 +16,7 @@ let answers: Record<string, unknown>;
 
 const installBridge = fakeEachTest();
 
-function renderWizard(script: Record<string, unknown>, { platform = "linux", isOpen = true } = {}) {
+function renderWizard(script: Record<string, unknown>, { platform = "linux", isOpen = true, installRecorded = true } = {}) {
   answers = {
     select_install_directory: PATH,
     cancel_verification: null,
@@ -27,7 +27,7 @@ function renderWizard(script: Record<string, unknown>, { platform = "linux", isO
   };
   bridge = installBridge({ platform, answers });
   const onClose = vi.fn();
-  const view = render(<SetupModal isOpen={isOpen} onClose={onClose} />);
+  const view = render(<SetupModal isOpen={isOpen} onClose={onClose} installRecorded={installRecorded} />);
   return { ...view, onClose };
 }
 
@@ -150,18 +150,18 @@ describe("SetupModal", () => {
       ],
     ]);
     expect(title()).toBe("Verifying");
-    expect(footer()).toEqual(["Next (disabled)", "Wine Config"]);
+    expect(footer()).toEqual(["Next (disabled)", "Retry", "Wine Config"]);
   });
 
   it.each([
     ["with its text", rejectWith("No files to download for server test"), "No files to download for server test"],
     ["without a text", rejectWith(""), "Failed to download game files. Please try again."],
-  ])("a download failing %s is reported and the wizard stays put", async (_, failure, text) => {
+  ])("a download failing %s is reported and the wizard stays put, offering Retry", async (_, failure, text) => {
     renderWizard({ start_download_for_specific_server: inTurn(failure) });
     await startDownload();
     await settle();
     expect(title()).toBe("Downloading");
-    expect(footer()).toEqual(["Next (disabled)", "Wine Config"]);
+    expect(footer()).toEqual(["Next (disabled)", "Retry", "Wine Config"]);
     expect(toastTuples().at(-1)).toEqual(["Download Error", text, "destructive", 10_000]);
   });
 
@@ -178,7 +178,82 @@ describe("SetupModal", () => {
     await startDownload();
     await settle();
     expect(title()).toBe("Verifying");
+    expect(footer()).toEqual(["Next (disabled)", "Retry", "Wine Config"]);
     expect(toastTuples().at(-1)).toEqual(toast);
+  });
+
+  it.each([
+    ["its first download failed", { start_download_for_specific_server: inTurn(rejectWith("Failed to download data/a.pak: HTTP 503 - Service Unavailable"), null) }, "Downloading"],
+    ["its verification failed", { verify_files_for_specific_server: inTurn(rejectWith("Failed to fetch manifest"), []) }, "Verifying"],
+    ["its repair rounds failed", { verify_files_for_specific_server: inTurn(["a"], ["a"], ["a"], []) }, "Verifying"],
+  ])("Retry after %s runs the whole chain again as a new run", async (_, script, failedOn) => {
+    renderWizard(script);
+    await startDownload();
+    await settle();
+    expect(title()).toBe(failedOn);
+    const callsBefore = gameCalls(bridge).length;
+
+    fireEvent.click(button("Retry"));
+    expect(title()).toBe("Downloading");
+    expect(footer()).toEqual(["Next (disabled)", "Wine Config"]);
+    await settle();
+
+    expect(gameCalls(bridge).slice(callsBefore)).toEqual([
+      ["cancel_verification", {}],
+      ["get_download_state", {}],
+      downloadCall(null),
+      ["get_download_state", {}],
+      ["verify_files_for_specific_server", { installPath: PATH, serverType: "test" }],
+    ]);
+    expect(title()).toBe("Finished");
+    expect(footer()).toEqual(["Wine Config", "Play", "Settings"]);
+  });
+
+  describe("reopened while the launcher offers Setup", () => {
+    const box = () => screen.getByLabelText("I confirm that I own a legal copy of the game.") as HTMLInputElement;
+    const progress = { file_name: "data/a.pak", bytes_downloaded: 50, total_bytes: 200, current_file: 1, total_files: 2 };
+
+    it.each([
+      ["after the game data was reset", "Confirm Ownership", {}, false],
+      ["after a failed first download", "Confirm Ownership", { start_download_for_specific_server: inTurn(rejectWith("Failed to fetch manifest")) }, false],
+      ["while its download still runs", "Downloading", { start_download_for_specific_server: never }, false],
+      ["unless an install is recorded", "Finished", {}, true],
+    ])("%s, it shows %s", async (_, shown, script, installRecorded) => {
+      const { rerender, onClose } = renderWizard(script, { installRecorded });
+      await startDownload();
+      act(() => bridge.emit("download-progress", progress));
+      act(() => bridge.emit("verify-progress", { file_name: "data/a.pak", current_file: 1, total_files: 2 }));
+      await settle();
+      rerender(<SetupModal isOpen={false} onClose={onClose} installRecorded={installRecorded} />);
+      rerender(<SetupModal isOpen onClose={onClose} installRecorded={installRecorded} />);
+
+      expect(title()).toBe(shown);
+      if (shown !== "Confirm Ownership") return;
+      // Nothing of the earlier run is left: box, folder, progress.
+      expect(box().checked).toBe(false);
+      expect(footer()).toEqual(["Next (disabled)", "Wine Config"]);
+      fireEvent.click(box());
+      fireEvent.click(button("Next"));
+      expect((screen.getByLabelText("Select Installation Path") as HTMLInputElement).value).toBe("");
+      answers.start_download_for_specific_server = never;
+      answers.verify_files_for_specific_server = never;
+      fireEvent.click(button("Browse..."));
+      await settle();
+      fireEvent.click(button("Next"));
+      expect(screen.queryByText("File 1 of 2")).toBeNull();
+    });
+
+    it("keeps the box and the folder chosen before any download", async () => {
+      const { rerender, onClose } = renderWizard({}, { installRecorded: false });
+      fireEvent.click(box());
+      fireEvent.click(button("Next"));
+      fireEvent.click(button("Browse..."));
+      await settle();
+      rerender(<SetupModal isOpen={false} onClose={onClose} installRecorded={false} />);
+      rerender(<SetupModal isOpen onClose={onClose} installRecorded={false} />);
+      expect(title()).toBe("Select Installation Path");
+      expect((screen.getByLabelText("Select Installation Path") as HTMLInputElement).value).toBe(PATH);
+    });
   });
 
   it("shows 0% rather than a broken number when a total is 0", async () => {
@@ -242,13 +317,13 @@ describe("SetupModal", () => {
     fireEvent.click(screen.getByText("Downloading").closest(".fixed")!);
     expect(onClose).toHaveBeenCalledTimes(1);
 
-    rerender(<SetupModal isOpen={false} onClose={onClose} />);
+    rerender(<SetupModal isOpen={false} onClose={onClose} installRecorded />);
     act(() => bridge.emit("download-error", "Failed to download data/a.pak"));
     expect(toastTuples().at(-1)).toEqual(["Download Error", "Failed to download data/a.pak", "destructive", 10_000]);
     download.resolve(null);
     await settle();
 
-    rerender(<SetupModal isOpen onClose={onClose} />);
+    rerender(<SetupModal isOpen onClose={onClose} installRecorded />);
     expect(title()).toBe("Finished");
   });
 });

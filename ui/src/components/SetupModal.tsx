@@ -61,19 +61,43 @@ function ProgressLines({ fileName, value, current, total }: { fileName: string; 
 interface SetupModalProps {
   isOpen: boolean;
   onClose: () => void;
+  /** False while the launcher offers Setup because no install is recorded. */
+  installRecorded: boolean;
 }
+
+/** The chain of a run: its first download, the verification and the repair rounds. */
+type RunState = "idle" | "running" | "failed";
 
 /**
  * The setup wizard: confirm ownership, pick a folder, download, verify and repair, finish. Its state
- * lives as long as the dashboard: closing only hides it, and a running download goes on.
+ * lives as long as the dashboard: closing only hides it, and a running download goes on. Reopened
+ * when no install is recorded (the game data was reset, or the run failed), a wizard whose run has
+ * ended starts over.
  */
-export function SetupModal({ isOpen, onClose }: SetupModalProps) {
+export function SetupModal({ isOpen, onClose, installRecorded }: SetupModalProps) {
   const [step, setStep] = useState<SetupStep>("confirm");
   const [ownershipConfirmed, setOwnershipConfirmed] = useState(false);
   const [installPath, setInstallPath] = useState("");
   const [downloadProgress, setDownloadProgress] = useState<DownloadProgress | null>(null);
   const [verifyProgress, setVerifyProgress] = useState<VerifyProgress | null>(null);
   const [isWindows, setIsWindows] = useState(false);
+  const [run, setRun] = useState<RunState>("idle");
+
+  // Opened while no install is recorded, a wizard whose run has ended starts over. Decided while
+  // rendering the opening, so that its old step never flashes up.
+  const [shownOpen, setShownOpen] = useState(isOpen);
+  if (isOpen !== shownOpen) {
+    setShownOpen(isOpen);
+    const runEnded = step !== "confirm" && step !== "path" && run !== "running";
+    if (isOpen && !installRecorded && runEnded) {
+      setStep("confirm");
+      setOwnershipConfirmed(false);
+      setInstallPath("");
+      setDownloadProgress(null);
+      setVerifyProgress(null);
+      setRun("idle");
+    }
+  }
 
   useEffect(() => {
     try {
@@ -92,9 +116,16 @@ export function SetupModal({ isOpen, onClose }: SetupModalProps) {
     },
   });
 
+  /** A new run; on failure its step offers Retry. */
+  async function runSetup(path: string): Promise<void> {
+    setRun("running");
+    setStep("download");
+    setRun((await startSetupDownload(path, null, 0)) ? "idle" : "failed");
+  }
+
   // `files` null downloads everything not yet completed; a repair round passes the files found wrong,
-  // which are downloaded again even when recorded as completed.
-  async function startSetupDownload(path: string, files: string[] | null, repairRoundsMade: number): Promise<void> {
+  // which are downloaded again even when recorded as completed. True when the run has finished.
+  async function startSetupDownload(path: string, files: string[] | null, repairRoundsMade: number): Promise<boolean> {
     try {
       await cancelVerification();
       console.log("SetupModal: Cancelled ongoing verification before download");
@@ -105,14 +136,15 @@ export function SetupModal({ isOpen, onClose }: SetupModalProps) {
     try {
       await downloadFiles(path, files, serverType);
       setStep("verify");
-      await verifySetupInstallation(path, repairRoundsMade);
+      return await verifySetupInstallation(path, repairRoundsMade);
     } catch (error) {
       console.error("SetupModal: Download failed:", error);
       showDownloadError(errorText(error) || "Failed to download game files. Please try again.");
+      return false;
     }
   }
 
-  async function verifySetupInstallation(path: string, repairRoundsMade: number): Promise<void> {
+  async function verifySetupInstallation(path: string, repairRoundsMade: number): Promise<boolean> {
     let mismatched: string[];
     try {
       const serverType = await wizardServerType();
@@ -121,22 +153,24 @@ export function SetupModal({ isOpen, onClose }: SetupModalProps) {
       console.log(`Verification completed. Found ${mismatched.length} mismatched files:`, mismatched);
     } catch (error) {
       reportVerificationFailure(error);
-      return;
+      return false;
     }
 
     if (mismatched.length === 0) {
       setStep("finished");
       toast({ title: "Installation Complete", description: "Game files have been downloaded and verified successfully." });
-    } else if (repairRoundsMade < REPAIR_ROUNDS) {
+      return true;
+    }
+    if (repairRoundsMade < REPAIR_ROUNDS) {
       console.log(`Repairing ${mismatched.length} files...`);
       toast({
         title: "Verification Complete",
         description: `${mismatched.length} files need to be updated. Starting repair...`,
       });
-      await startSetupDownload(path, mismatched, repairRoundsMade + 1);
-    } else {
-      showRepairFailed(mismatched);
+      return startSetupDownload(path, mismatched, repairRoundsMade + 1);
     }
+    showRepairFailed(mismatched);
+    return false;
   }
 
   function reportVerificationFailure(error: unknown) {
@@ -168,8 +202,7 @@ export function SetupModal({ isOpen, onClose }: SetupModalProps) {
     if (step === "confirm" && ownershipConfirmed) {
       setStep("path");
     } else if (step === "path" && installPath) {
-      setStep("download");
-      void startSetupDownload(installPath, null, 0);
+      void runSetup(installPath);
     }
   }
 
@@ -295,6 +328,11 @@ export function SetupModal({ isOpen, onClose }: SetupModalProps) {
                 <Button className={footerButton} disabled={!nextEnabled} onClick={next}>
                   Next
                 </Button>
+                {run === "failed" && (
+                  <Button className={footerButton} onClick={() => void runSetup(installPath)}>
+                    Retry
+                  </Button>
+                )}
                 {!isWindows && (
                   <Button variant="secondary" className={footerButton} onClick={() => void wineConfig()}>
                     Wine Config

@@ -92,17 +92,20 @@ export function toast(props: Toast) {
   return { id, dismiss, update };
 }
 
+/** Calls `listener` with the store's new state after every change; returns the unsubscribe function. */
+export function subscribeToToasts(listener: (state: ToastState) => void): () => void {
+  listeners.push(listener);
+  return () => {
+    const index = listeners.indexOf(listener);
+    if (index > -1) listeners.splice(index, 1);
+  };
+}
+
 /** The store's state for a component, re-rendered on every change. */
 export function useToast() {
   const [state, setState] = useState<ToastState>(memoryState);
 
-  useEffect(() => {
-    listeners.push(setState);
-    return () => {
-      const index = listeners.indexOf(setState);
-      if (index > -1) listeners.splice(index, 1);
-    };
-  }, []);
+  useEffect(() => subscribeToToasts(setState), []);
 
   return {
     ...state,

@@ -190,6 +190,17 @@ function reportVerificationFailure(controls: LauncherControls, error: unknown): 
   });
 }
 
+/**
+ * After a "download-error": the install is to be checked again, or, while no install path is
+ * recorded (a first download that failed), set up again.
+ */
+export async function settleAfterDownloadError(controls: LauncherControls): Promise<void> {
+  // Play is disabled at once; the label waits for the recorded state.
+  if (controls.current() === "ready") controls.set("verifying", "Verify files");
+  const installRecorded = recordedInstallPath(await readStateQuietly()) !== undefined;
+  controls.set("verifying", installRecorded ? "Verify files" : "Setup");
+}
+
 /** Checks the recorded install again; never downloads and never shows a toast. */
 export async function refreshLauncherState(controls: LauncherControls): Promise<void> {
   console.log("Dashboard: refreshLauncherState called");

@@ -9,6 +9,7 @@ import {
   refreshAfterSetup,
   refreshLauncherState,
   runInitialVerification,
+  settleAfterDownloadError,
   type LauncherControls,
 } from "./launcherFlows";
 import { INITIAL_STATUS, type LauncherState, type LauncherStatus } from "./launcherState";
@@ -17,9 +18,10 @@ const DETACHED: LauncherControls = { set: () => {}, current: () => "verifying" }
 
 /**
  * The dashboard's launcher state: the start-up check, the window hooks, the event handlers and
- * Play. Work still running when the dashboard unmounts sets nothing afterwards.
+ * Play. Work still running when the dashboard unmounts sets nothing afterwards. `onStartupDone`
+ * runs once the start-up check has ended, however it ended.
  */
-export function useLauncher() {
+export function useLauncher(onStartupDone: () => void) {
   const [status, setStatus] = useState<LauncherStatus>(INITIAL_STATUS);
   const [verifyProgress, setVerifyProgress] = useState<VerifyProgress>();
   const [downloadProgress, setDownloadProgress] = useState<DownloadProgress>();
@@ -47,8 +49,8 @@ export function useLauncher() {
     },
     "download-error": (text) => {
       console.error("Dashboard: Download error received:", text);
-      controls.current.set("verifying", "Verify files");
       showDownloadError(text);
+      void settleAfterDownloadError(controls.current);
     },
   });
 
@@ -62,7 +64,7 @@ export function useLauncher() {
       },
       current: () => currentState.current,
     };
-    void runInitialVerification(controls.current);
+    void runInitialVerification(controls.current).finally(onStartupDone);
     return () => {
       mounted = false;
     };

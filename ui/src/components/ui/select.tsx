@@ -15,7 +15,8 @@ const OPTION_BACKGROUND = "#23273A";
 const TEXT_COLOUR = "#C7C9D1";
 
 // Some engines ignore the stylesheet on native selects and their option lists, so the colours
-// are also set inline and once more after mounting.
+// are also set inline and once more after mounting. WebKit rounds a select's corners by default,
+// even without its native look; ours are square like every other field.
 const selectStyle: CSSProperties = {
   backgroundColor: FIELD_BACKGROUND,
   color: TEXT_COLOUR,
@@ -58,7 +59,7 @@ export const Select = forwardRef<HTMLSelectElement, SelectHTMLAttributes<HTMLSel
       <select
         ref={setRefs}
         className={cn(
-          "block h-10 w-full cursor-pointer appearance-none border border-launcher-text bg-launcher-bg-dark " +
+          "block h-10 w-full cursor-pointer appearance-none rounded-none border border-launcher-text bg-launcher-bg-dark " +
             "bg-select-chevron bg-[length:16px_16px] bg-[position:right_10px_center] bg-no-repeat " +
             "px-3 py-2 pr-8 text-sm text-launcher-text-light placeholder:text-launcher-text " +
             "focus:outline-none focus:ring-2 focus:ring-launcher-accent focus:ring-offset-2 " +

@@ -5,6 +5,7 @@ import { inTurn, rejectWith } from "@/test/answers";
 import { installFakeBridge } from "@/test/fakeBridge";
 import { clearToastLog, shownToasts } from "@/test/toastLog";
 import { checkLauncherUpdate, defaultLauncherBaseUrl } from "./checkLauncherUpdate";
+import { createUpdateNotice, type UpdateNotice } from "./updateNotice";
 
 vi.mock("@/hooks/use-toast", () => import("@/test/toastLog").then((log) => log.mockToastModule()));
 
@@ -13,12 +14,16 @@ const manifest = (...paths: unknown[]) => JSON.stringify({ baseUrl: BASE, files:
 const PUBLISHED = manifest("PelruneLauncher_0.1.111_x64-setup.exe", "pelrune-launcher-0.1.111.AppImage", "notes.txt");
 
 let bridge: ReturnType<typeof installFakeBridge>;
+let notice: UpdateNotice;
 
 beforeEach(() => {
   clearToastLog();
   for (const channel of ["log", "warn"] as const) vi.spyOn(console, channel).mockImplementation(() => {});
 });
-afterEach(() => bridge.remove());
+afterEach(() => {
+  bridge.remove();
+  notice.dispose();
+});
 
 async function runCheck(answers: Record<string, unknown>, platform = "Win32") {
   vi.spyOn(navigator, "platform", "get").mockReturnValue(platform);
@@ -26,7 +31,8 @@ async function runCheck(answers: Record<string, unknown>, platform = "Win32") {
     answers: { ensure_server_config: null, fetch_launcher_manifest: PUBLISHED, "plugin:app|version": "0.1.110", ...answers },
   });
   render(<Toaster />);
-  await act(() => checkLauncherUpdate());
+  notice = createUpdateNotice();
+  await act(() => checkLauncherUpdate(notice));
 }
 
 const commands = () => bridge.calls.map((call) => call.cmd);

@@ -1,7 +1,7 @@
 import type { MouseEvent } from "react";
-import { toast } from "@/hooks/use-toast";
 import { getVersion, invoke } from "@/lib/bridge";
 import { buildEndings, buildUrl, isWebUrl, newestBuild } from "./newestBuild";
+import type { UpdateNotice } from "./updateNotice";
 
 /** Where the builds are when the launcher manifest names no base URL; a setting of the build. */
 export const defaultLauncherBaseUrl: string = import.meta.env.VITE_DEFAULT_LAUNCHER_BASE_URL;
@@ -37,7 +37,7 @@ function DownloadLink({ url }: { url: string }) {
   );
 }
 
-async function announceNewerBuild(): Promise<void> {
+async function announceNewerBuild(notice: UpdateNotice): Promise<void> {
   await invoke("ensure_server_config");
   const manifest: unknown = JSON.parse(await invoke<string>("fetch_launcher_manifest"));
   const currentVersion = await getVersion();
@@ -47,7 +47,7 @@ async function announceNewerBuild(): Promise<void> {
   if (!build) return;
 
   const url = buildUrl((manifest as { baseUrl?: unknown }).baseUrl, build.path, defaultLauncherBaseUrl);
-  toast({
+  notice.show({
     title: "New Launcher Version Available",
     description: (
       <>
@@ -58,9 +58,9 @@ async function announceNewerBuild(): Promise<void> {
 }
 
 /**
- * Tells the player when a newer launcher build is published. Never rejects: every failure ends
- * the check without a word, as the check only informs. Callers need not wait for it.
+ * Tells the player through `notice` when a newer launcher build is published. Never rejects: every
+ * failure ends the check without a word, as the check only informs. Callers need not wait for it.
  */
-export function checkLauncherUpdate(): Promise<void> {
-  return announceNewerBuild().catch(() => undefined);
+export function checkLauncherUpdate(notice: UpdateNotice): Promise<void> {
+  return announceNewerBuild(notice).catch(() => undefined);
 }
