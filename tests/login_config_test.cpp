@@ -16,6 +16,7 @@
 #include "main/crash_sink.hpp"
 #include "main/sleeper.hpp"
 #include "temp_dir.hpp"
+#include "utils/control_escape.hpp"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -87,10 +88,10 @@ TEST_F(LoginConfig, PrintsEachStepAndPausesBeforeAnswering) {
   EXPECT_THAT(lines_from(out, "update_server_config: Using test server config"),
               ElementsAre("update_server_config: Using test server config",
                           "Updating config file at: \"" + dir + "/pelrune_login.cfg\"",
-                          "Config content: [ClientGame]\nloginServerAddress0=127.0.0.1\nloginServerPort0=44453",
+                          "Config content: [ClientGame]\\nloginServerAddress0=127.0.0.1\\nloginServerPort0=44453",
                           "Updating state file at: \"" + state_file().string() + "\"",
                           "No existing state found, creating new state",
-                          "Writing new state: " + new_state_json(dir, "test"),
+                          "Writing new state: " + escape_control_characters(new_state_json(dir, "test")),
                           "State file successfully updated and flushed to disk",
                           "update_server_config completed successfully for server type: test"));
   EXPECT_THAT(sleeps.sleeps(), ElementsAre(std::chrono::milliseconds(100)));
