@@ -62,3 +62,11 @@ TEST(Console, LinesFromSeveralThreadsReachStandardOutputWhole) {
   }
   for (int t = 0; t < threads_count; ++t) EXPECT_EQ(lines_of[static_cast<char>('a' + t)], lines_per_thread);
 }
+
+TEST(Console, EachCallIsOneLineWhateverItsTextHolds) {
+  ConsoleCapture capture;
+  print_stdout("Missing file: a\n@ok null\nb");
+  print_stderr("Error reading file \x1b[2Jx: \r");
+  EXPECT_EQ(capture.lines(), (std::vector<ConsoleLine>{{ConsoleStream::out, "Missing file: a\\n@ok null\\nb"},
+                                                       {ConsoleStream::err, "Error reading file \\u001b[2Jx: \\r"}}));
+}

@@ -140,6 +140,37 @@ TEST(WriteFileAtomically, WriterKilledBeforeRenameLeavesOldFileIntact) {
 
   EXPECT_FALSE(write_file_atomically(target, "after"));
   EXPECT_EQ(file_bytes(target), "after");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"download_state.json"}) << "the leftover was removed";
+}
+
+// Only this target's temporary files whose writer has ended go; a writer
+// that still runs keeps its file, and other names are left alone.
+TEST(WriteFileAtomically, RemovesTheTemporaryFilesOfEndedWritersOnly) {
+  const pid_t ended_child = ::fork();
+  ASSERT_GE(ended_child, 0);
+  if (ended_child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended_child, nullptr, 0), ended_child);
+  const std::string ended = std::to_string(ended_child);
+  const std::string running = std::to_string(::getppid());
+
+  TempDir dir;
+  const fs::path target = dir.path() / "download_state.json";
+  const std::vector<std::string> stale = {".download_state.json.tmp-" + ended + "-0",
+                                          ".download_state.json.tmp-" + ended + "-17"};
+  std::vector<std::string> kept = {
+      ".download_state.json.tmp-" + running + "-3",  // its writer still runs
+      ".server_config.json.tmp-" + ended + "-0",     // another file's
+      ".download_state.json.tmp-" + ended + "-x",    // names no writer gives
+      ".download_state.json.tmp--" + ended + "-0",
+      "download_state.json.tmp-" + ended + "-0",
+  };
+  for (const auto& name : stale) dir.write(name, "partial");
+  for (const auto& name : kept) dir.write(name, "partial");
+
+  EXPECT_FALSE(write_file_atomically(target, "new"));
+  kept.push_back("download_state.json");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names_in(dir.path()), kept);
 }
 
 // A reader running beside a writer in another process sees one whole version

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -142,6 +143,36 @@ TEST(HttpClientTest, ABodyCutShortOfItsLengthIsAReadError) {
   auto text = client.get_text(server.url("/cut"));
   ASSERT_TRUE(text.ok()) << text.error();
   EXPECT_FALSE(text.value().text.ok());
+}
+
+TEST(HttpClientTest, ABodyReadWholeStopsAtItsLimit) {
+  constexpr std::size_t mebibyte = std::size_t{1} << 20;
+  constexpr std::size_t piece = 64 * 1024;
+  HttpRequestOptions options;
+  options.max_body_bytes = mebibyte;
+
+  LoopbackHttpServer server;
+  server.route("/fits", LoopbackReply::body(std::string(mebibyte, 'a')));
+  server.route("/over", LoopbackReply::body(std::string(mebibyte + 1, 'a')));
+  std::atomic<std::size_t> pieces_sent = 0;
+  LoopbackReply endless = LoopbackReply::endless(std::string(piece, 'a'));
+  endless.before_piece = [&](std::size_t) { ++pieces_sent; };
+  server.route("/endless", endless);
+
+  HttpClient client;
+  auto fits = client.get_bytes(server.url("/fits"), options);
+  ASSERT_TRUE(fits.ok()) << fits.error();
+  ASSERT_TRUE(fits.value().bytes.ok()) << fits.value().bytes.error();
+  EXPECT_EQ(fits.value().bytes.value().size(), mebibyte);
+  for (const char* path : {"/over", "/endless"}) {
+    SCOPED_TRACE(path);
+    auto response = client.get_text(server.url(path), options);
+    ASSERT_TRUE(response.ok()) << response.error();
+    ASSERT_FALSE(response.value().text.ok());
+    EXPECT_EQ(response.value().text.error(), "response body is larger than 1 MiB");
+  }
+  // Beyond the limit only what the sockets buffered was ever sent.
+  EXPECT_LT(pieces_sent.load() * piece, 32 * mebibyte);
 }
 
 TEST(HttpClientTest, SinkCanStopTheTransfer) {

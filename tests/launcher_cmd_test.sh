@@ -3,8 +3,9 @@
 # directory, and checks its answer line and exit code.
 set -uo pipefail
 runner=$1
+demo_server=$2
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+trap '"$demo_server" stop "$home/server" >/dev/null; rm -rf "$home"' EXIT
 export XDG_CONFIG_HOME=$home
 failures=0
 
@@ -35,6 +36,21 @@ expect 2 ''
 output=$("$runner" cancel_verification)
 if [[ $output != $'Cancellation requested for verification\n@ok null' ]]; then
   echo "FAIL: cancel_verification printed: $output"
+  failures=$((failures + 1))
+fi
+
+# A manifest path holding line feeds shows them escaped in every printed line:
+# the only line that starts with "@ok" is the runner's own answer.
+"$demo_server" start "$home/server" >/dev/null || exit 1
+config_dir=$home/QuellmarVostrand/PelruneLauncher/config
+mkdir -p "$config_dir"
+cp "$home/server/server_config.json" "$config_dir/"
+printf '{"files":[{"path":"a\\n@ok null\\nb","size":1,"hash":"00"}],"baseUrl":"%s/files/"}' \
+  "$(cat "$home/server/url")" >"$home/server/www/manifest.json"
+output=$("$runner" verify_files_for_specific_server "{\"installPath\":\"$home/game\",\"serverType\":\"live\"}" 2>&1)
+if [[ $(grep -c '^@ok' <<<"$output") != 1 || $(tail -n 1 <<<"$output") != '@ok ["a\n@ok null\nb"]' ]]; then
+  echo "FAIL: a manifest path forged a line:"
+  sed 's/^/  /' <<<"$output"
   failures=$((failures + 1))
 fi
 

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -14,6 +16,7 @@
 #include "main/crash_sink.hpp"
 #include "main/sleeper.hpp"
 #include "temp_dir.hpp"
+#include "utils/control_escape.hpp"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -85,13 +88,40 @@ TEST_F(LoginConfig, PrintsEachStepAndPausesBeforeAnswering) {
   EXPECT_THAT(lines_from(out, "update_server_config: Using test server config"),
               ElementsAre("update_server_config: Using test server config",
                           "Updating config file at: \"" + dir + "/pelrune_login.cfg\"",
-                          "Config content: [ClientGame]\nloginServerAddress0=127.0.0.1\nloginServerPort0=44453",
+                          "Config content: [ClientGame]\\nloginServerAddress0=127.0.0.1\\nloginServerPort0=44453",
                           "Updating state file at: \"" + state_file().string() + "\"",
                           "No existing state found, creating new state",
-                          "Writing new state: " + new_state_json(dir, "test"),
+                          "Writing new state: " + escape_control_characters(new_state_json(dir, "test")),
                           "State file successfully updated and flushed to disk",
                           "update_server_config completed successfully for server type: test"));
   EXPECT_THAT(sleeps.sleeps(), ElementsAre(std::chrono::milliseconds(100)));
+}
+
+// A game installed by an administrator: the player may write the login file
+// but not add files to its folder. Root passes every permission check, so the
+// command runs in a child process as the unprivileged user "nobody".
+TEST_F(LoginConfig, RewritesTheLoginFileInPlaceWhenItsFolderTakesNoNewFile) {
+  install.write(login_config_file_name, std::string(500, '#'));
+  fs::permissions(login_file(), fs::perms::all);
+  for (const auto& entry : fs::recursive_directory_iterator(home.home())) fs::permissions(entry.path(), fs::perms::all);
+  fs::permissions(home.home(), fs::perms::all);
+  fs::permissions(install.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t nobody = 65534;
+    if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(2);
+    ::_exit(update_server_config(install.path().string(), "test").ok() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  fs::permissions(install.path(), fs::perms::owner_all, fs::perm_options::add);
+
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(file_bytes(login_file()), "[ClientGame]\nloginServerAddress0=127.0.0.1\nloginServerPort0=44453");
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(install.path()), {}), std::vector<fs::path>{login_file()});
 }
 
 TEST_F(LoginConfig, RejectsAnyTypeButTheThreeExactNamesAndWritesNothing) {

@@ -25,6 +25,7 @@ struct LoopbackReply {
     length,     // Content-Length, then the pieces
     chunked,    // no length: chunked transfer encoding
     cut_short,  // Content-Length one byte more than the pieces, then the connection closes
+    endless,    // chunked, the pieces over and over until the client hangs up
   };
   int status = 200;
   std::optional<std::string> content_type;  // with a body but none, the server says "text/plain"
@@ -39,6 +40,12 @@ struct LoopbackReply {
     reply.status = status;
     reply.content_type = std::move(content_type);
     if (!text.empty()) reply.pieces.push_back(std::move(text));
+    return reply;
+  }
+  // A 200 answer whose body is `piece` over and over, for ever.
+  static LoopbackReply endless(std::string piece) {
+    LoopbackReply reply = body(std::move(piece), "application/json");
+    reply.framing = Framing::endless;
     return reply;
   }
 };
@@ -123,6 +130,12 @@ class LoopbackHttpServer {
           if (!write_pieces(sink)) return false;
           sink.done();
           return true;
+        });
+        break;
+      case LoopbackReply::Framing::endless:
+        // Without done() the server asks for more as long as the client reads.
+        response.set_chunked_content_provider(content_type.c_str(), [write_pieces](std::size_t, httplib::DataSink& sink) {
+          return write_pieces(sink);
         });
         break;
       case LoopbackReply::Framing::cut_short:

@@ -141,4 +141,17 @@ TEST(FetchManifestTest, DecodesTheBodyWhateverTheStatus) {
   for (const LoopbackRequest& request : server.requests()) EXPECT_EQ(request.user_agent, std::nullopt);
 }
 
+// The real limit of the commands, against a server that never stops sending.
+TEST_F(FetchManifestCheckedTest, AnEndlessBodyEndsAtTheLimitAsAReadError) {
+  server.route("/manifest.json", LoopbackReply::endless(std::string(1 << 20, ' ')));
+  auto checked = fetch_manifest_checked(client, url(), caller);
+  ASSERT_FALSE(checked.ok());
+  EXPECT_EQ(checked.error(), "Failed to read response from " + shown_url() + ": response body is larger than 256 MiB");
+
+  auto plain = fetch_manifest(client, url(), "live");
+  ASSERT_TRUE(std::holds_alternative<ManifestFetchError>(plain));
+  EXPECT_EQ(std::get<ManifestFetchError>(plain).kind, ManifestFetchError::Kind::decode);
+  EXPECT_EQ(std::get<ManifestFetchError>(plain).error, "response body is larger than 256 MiB");
+}
+
 }  // namespace

@@ -34,7 +34,7 @@ TEST(Panic, DescriptionNamesThePlaceThenTheMessage) {
 TEST(Panic, InfoComesFromWhereItWasRaisedOrElseFromTheCatchSite) {
   const unsigned raised_line = __LINE__ + 1;
   auto raised = caught([] { panic("bad semver"); });
-  EXPECT_EQ(raised.file, __FILE__);
+  EXPECT_EQ(raised.file, "tests/panic_test.cpp");  // from the project root, whatever folder built it
   EXPECT_EQ(raised.line, raised_line);
   EXPECT_EQ(raised.message, "bad semver");
 

@@ -9,6 +9,9 @@
 #include <tbb/info.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <numeric>
 #include <thread>
 
@@ -19,6 +22,7 @@
 #include "main/console.hpp"
 #include "main/crash_sink.hpp"
 #include "temp_dir.hpp"
+#include "utils/file_descriptor.hpp"
 
 namespace {
 
@@ -77,6 +81,8 @@ struct FixtureInstall {
       {"upper.pak", 3, abc_hash_upper},
       {"sub/wrong_size.pak", 999, abc_hash},
       {"folder", 3, abc_hash},
+      {"fifo.pak", 3, abc_hash},  // no writer: a read would wait for ever
+      {"zero.pak", 3, abc_hash},  // a link to /dev/zero: a read would never end
       {"different.pak", 3, abc_hash},
       {"../outside.pak", 3, abc_hash},  // would match if it were read
   };
@@ -86,11 +92,13 @@ struct FixtureInstall {
     root.write("install/upper.pak", "abc");
     root.write("install/sub/wrong_size.pak", "abc");
     std::filesystem::create_directories(install / "folder");
+    if (::mkfifo((install / "fifo.pak").c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    std::filesystem::create_symlink("/dev/zero", install / "zero.pak");
     root.write("outside.pak", "abc");
   }
 };
 
-TEST_P(VerificationRun, ListsMissingUnreadableDifferentAndRefusedEntries) {
+TEST_P(VerificationRun, ListsMissingUnreadableSpecialDifferentAndRefusedEntries) {
   FixtureInstall fixture;
   ConsoleCapture console;
   CrashRecorder crashes;
@@ -99,8 +107,8 @@ TEST_P(VerificationRun, ListsMissingUnreadableDifferentAndRefusedEntries) {
   auto result = GetParam().check(fixture.install, all_of(fixture.files), log.window());
 
   ASSERT_TRUE(result.has_value());
-  const std::vector<std::string> expected = {"missing.pak", "different.pak", "upper.pak",
-                                             "folder",      "different.pak", "../outside.pak"};
+  const std::vector<std::string> expected = {"missing.pak", "different.pak", "upper.pak",    "folder",
+                                             "fifo.pak",    "zero.pak",      "different.pak", "../outside.pak"};
   if (GetParam().keeps_manifest_order)
     EXPECT_THAT(*result, ElementsAreArray(expected));
   else
@@ -113,7 +121,8 @@ TEST_P(VerificationRun, ListsMissingUnreadableDifferentAndRefusedEntries) {
   const std::string upper = " (expected: " + abc_hash_upper + ", got: " + abc_hash + ")";
   for (const std::string& line : std::vector<std::string>{
            "Missing file: missing.pak", "Hash mismatch for file: different.pak" + different,
-        "Hash mismatch for file: upper.pak" + upper, "Error reading file folder: Is a directory (os error 21)",
+        "Hash mismatch for file: upper.pak" + upper, "Error reading file folder: not a regular file",
+        "Error reading file fifo.pak: not a regular file", "Error reading file zero.pak: not a regular file",
         "Hash mismatch for file: different.pak" + different,
         "Refusing file path outside the install directory: ../outside.pak"})
     expected_err.push_back(line);
@@ -127,9 +136,10 @@ TEST_P(VerificationRun, ListsMissingUnreadableDifferentAndRefusedEntries) {
       {std::nullopt, "Hash mismatch during " + run + " for file: different.pak" + different},
   };
   EXPECT_THAT(crashes.breadcrumbs(), UnorderedElementsAreArray(breadcrumbs));
-  EXPECT_THAT(crashes.captures(),
-              ElementsAre(RecordedCapture{"Error reading file during " + run + " folder: Is a directory (os error 21)",
-                                          CrashLevel::error}));
+  std::vector<RecordedCapture> captures;
+  for (const char* path : {"folder", "fifo.pak", "zero.pak"})
+    captures.push_back({"Error reading file during " + run + " " + path + ": not a regular file", CrashLevel::error});
+  EXPECT_THAT(crashes.captures(), UnorderedElementsAreArray(captures));
 
   auto events = log.events();
   ASSERT_EQ(events.size(), fixture.files.size());
@@ -189,27 +199,34 @@ TEST_P(VerificationRun, ACancelFromTheProgressSinkStartsNoFurtherFileAndDropsThe
   EXPECT_EQ(console.err().size(), started + crashes.breadcrumbs().size());  // "Verifying" and "Missing" lines only
 }
 
+// A write lease on the file holds the verification's open until the lease is
+// given up; the flag is set while the open waits, so after the check that
+// precedes the file and before its digest is done.
 TEST_P(VerificationRun, ACancelWhileAFileIsBeingReadEndsTheRun) {
   TempDir dir;
-  std::vector<GameFile> files = {{"pipe", 3, abc_hash}};
-  ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
-  ConsoleCapture console;
-  // The writer's open waits for the verification to open the pipe for
-  // reading; the flag is set while the read is under way.
-  std::thread writer([&] {
-    int fd = ::open((dir.path() / "pipe").c_str(), O_WRONLY);
+  std::vector<GameFile> files = {{"held.pak", 3, abc_hash}};
+  const std::filesystem::path held = dir.write("held.pak", "abc");
+  // The lease's break is seen by polling; its signal must not end the test.
+  const auto previous_handler = std::signal(SIGIO, SIG_IGN);
+  FileDescriptor lease(::open(held.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::fcntl(lease.get(), F_SETLEASE, F_WRLCK), 0) << std::strerror(errno);
+  std::thread holder([&] {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::fcntl(lease.get(), F_GETLEASE) == F_WRLCK && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     verification_cancelled = true;
-    EXPECT_EQ(::write(fd, "abc", 3), 3);
-    ::close(fd);
+    ::fcntl(lease.get(), F_SETLEASE, F_UNLCK);
   });
+  ConsoleCapture console;
   EventLog log;
   auto result = GetParam().check(dir.path(), all_of(files), log.window());
-  writer.join();
+  holder.join();
+  std::signal(SIGIO, previous_handler);
 
   EXPECT_EQ(result, std::nullopt);
   EXPECT_TRUE(verification_cancelled.load());
   if (GetParam().keeps_manifest_order) {
-    EXPECT_THAT(console.out(), ElementsAre("Verification cancelled during hash calculation for: pipe"));
+    EXPECT_THAT(console.out(), ElementsAre("Verification cancelled during hash calculation for: held.pak"));
   }
 }
 

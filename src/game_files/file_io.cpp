@@ -1,10 +1,14 @@
 #include "game_files/file_io.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <optional>
 
 #include "utils/file_descriptor.hpp"
 #include "utils/os_error.hpp"
@@ -14,14 +18,62 @@ namespace {
 
 std::error_code last_os_error() { return {errno, std::generic_category()}; }
 
+// ".{name}.tmp-": what the temporary files of a target are named, before the
+// writer's pid, a "-" and a counter.
+std::string temporary_name_prefix(const std::filesystem::path& target) {
+  return "." + target.filename().string() + ".tmp-";
+}
+
 // Unique within the process by the counter and across processes by the pid,
 // so concurrent writers of one file never share a temporary file.
 std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
   static std::atomic<unsigned long> counter{0};
   std::filesystem::path temporary = target;
-  temporary.replace_filename("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+  temporary.replace_filename(temporary_name_prefix(target) + std::to_string(::getpid()) + "-" +
                              std::to_string(counter.fetch_add(1)));
   return temporary;
+}
+
+bool all_digits(std::string_view text) {
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The writer's pid in a temporary file name given by temporary_path_for, or
+// nothing for any other name.
+std::optional<pid_t> temporary_file_writer(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return std::nullopt;
+  name.remove_prefix(prefix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || !all_digits(name.substr(0, dash)) || !all_digits(name.substr(dash + 1)))
+    return std::nullopt;
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + dash, pid);
+  if (error != std::errc() || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+// A process that exists but is not ours to signal still runs. A pid the
+// system has given to a new process since keeps its file: harmless.
+bool process_runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// A writer killed between creating its temporary file and the rename leaves
+// the file behind; the next write of the target removes those whose writer
+// no longer runs.
+void remove_stale_temporary_files(const std::filesystem::path& target) {
+  const std::string prefix = temporary_name_prefix(target);
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    const auto writer = temporary_file_writer(entry->path().filename().native(), prefix);
+    if (writer && !process_runs(*writer)) ::unlink(entry->path().c_str());
+  }
+}
+
+std::error_code write_file_in_place(const std::filesystem::path& path, std::string_view content) {
+  FileDescriptor file(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.get() < 0) return last_os_error();
+  if (const int error = write_all(file.get(), content)) return {error, std::generic_category()};
+  return {};
 }
 
 }  // namespace
@@ -57,6 +109,7 @@ void AtomicFileWriter::discard() {
 
 std::error_code AtomicFileWriter::open() {
   discard();
+  remove_stale_temporary_files(target_);
   // A leftover of a killed process with a recycled pid is passed over.
   for (;;) {
     std::filesystem::path candidate = temporary_path_for(target_);
@@ -85,9 +138,13 @@ std::error_code AtomicFileWriter::commit() {
   return {};
 }
 
-std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content) {
+std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                                      WhenNoTemporaryFile otherwise) {
   AtomicFileWriter writer(path);
-  if (auto error = writer.open()) return error;
+  if (auto error = writer.open()) {
+    if (otherwise == WhenNoTemporaryFile::fail) return error;
+    return write_file_in_place(path, content);
+  }
   if (auto error = writer.write(content)) return error;
   return writer.commit();
 }

@@ -12,10 +12,19 @@
 // "stream did not contain valid UTF-8".
 Result<std::string> read_text_file(const std::filesystem::path& path);
 
+// What write_file_atomically does when the folder refuses its temporary file.
+enum class WhenNoTemporaryFile {
+  fail,
+  // Rewrite the file where it is (create or empty it, then write): a folder
+  // the user may not add to can still hold a file the user may write.
+  write_in_place,
+};
+
 // Replaces the file's content as one step: the bytes go to a temporary file in
 // the same folder, which is then renamed over the old file, so a crash never
 // leaves an empty or half-written file.
-std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content);
+std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                                      WhenNoTemporaryFile otherwise = WhenNoTemporaryFile::fail);
 
 // The steps of write_file_atomically, for callers that tell an open failure
 // from a write failure. Until commit() succeeds the target is untouched; a
@@ -27,7 +36,8 @@ class AtomicFileWriter {
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  // Creates the temporary file beside the target.
+  // Creates the temporary file beside the target, first removing those that
+  // writers killed before their rename left there.
   std::error_code open();
   // Writes all bytes to the temporary file and waits until they are on disk.
   std::error_code write(std::string_view content);

@@ -46,6 +46,8 @@ struct Transfer {
   const HeadFilter* read_body = nullptr;
   const ChunkSink* sink = nullptr;  // null: collect the body into `body`
   std::string body;     // the whole body, without a sink
+  std::size_t max_body = 0;
+  bool too_large = false;  // the body outgrew max_body; reading stopped
   std::string pending;  // body bytes not yet handed to the sink
   HttpResponseHead head;
   bool head_complete = false;
@@ -65,6 +67,12 @@ struct Transfer {
 
 bool is_followed_redirect(const HttpResponseHead& head) {
   return head.status >= 300 && head.status <= 399 && head.status != 304 && head.header("location").has_value();
+}
+
+std::string body_too_large_text(std::size_t limit) {
+  constexpr std::size_t mebibyte = std::size_t{1} << 20;
+  if (limit % mebibyte == 0) return "response body is larger than " + std::to_string(limit / mebibyte) + " MiB";
+  return "response body is larger than " + std::to_string(limit) + " bytes";
 }
 
 std::optional<std::uint64_t> announced_length(const HttpResponseHead& head) {
@@ -119,7 +127,15 @@ std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void*
   const std::size_t length = size * count;
   if (!transfer.head_complete) return length;  // the body of a followed redirect
   if (!transfer.sink) {
-    transfer.body.append(data, length);
+    std::string& body = transfer.body;
+    if (length > transfer.max_body - body.size()) {
+      transfer.too_large = true;
+      return 0;  // ends the transfer
+    }
+    // Grows as append would, but never past the limit.
+    if (length > body.capacity() - body.size())
+      body.reserve(std::min(std::max(body.capacity() * 2, body.size() + length), transfer.max_body));
+    body.append(data, length);
     return length;
   }
   transfer.pending.append(data, length);
@@ -245,13 +261,16 @@ Result<HttpBytesResponse> HttpClient::get_bytes(std::string_view url, const Http
                                                 const HeadFilter& read_body) {
   Transfer transfer;
   transfer.read_body = &read_body;
+  transfer.max_body = options.max_body_bytes;
   const CURLcode code = handle_->perform(url, options, transfer);
   if (!transfer.head_complete) return fail(handle_->error_text(code));
 
   HttpBytesResponse response;
   response.head = std::move(transfer.head);
   if (transfer.declined) return response;
-  if (code != CURLE_OK) {
+  if (transfer.too_large) {
+    response.bytes = fail(body_too_large_text(transfer.max_body));
+  } else if (code != CURLE_OK) {
     response.bytes = fail(handle_->error_text(code));
   } else {
     response.bytes = std::move(transfer.body);

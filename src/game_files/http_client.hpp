@@ -18,6 +18,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,9 +33,17 @@
 // The standard reason phrase of a status code ("Not Found"), or nothing.
 std::optional<std::string_view> standard_reason_phrase(int status);
 
+// The most a body read whole may hold: far above the largest real manifest
+// (about 51 MB for 400,000 entries), low enough that an endless body cannot
+// exhaust memory.
+inline constexpr std::size_t max_held_body_bytes = std::size_t{256} << 20;
+
 struct HttpRequestOptions {
   std::optional<std::string> user_agent;             // no User-Agent header when absent
   std::optional<std::chrono::milliseconds> timeout;  // whole request, head and body
+  // For get_text and get_bytes: reading stops once the body would grow
+  // beyond this, and the body read fails saying so.
+  std::size_t max_body_bytes = max_held_body_bytes;
 };
 
 // The head of the final response (after redirects).

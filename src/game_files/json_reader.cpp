@@ -58,6 +58,34 @@ std::string plain_decimal(double value) {
   return out;
 }
 
+// Whether a number that no double holds is too small rather than too large:
+// its first significant digit stands right of the units place once the
+// exponent is applied. Such a number rounds to zero.
+bool underflows(std::string_view token) {
+  if (token.front() == '-') token.remove_prefix(1);
+  const std::size_t exponent_at = std::min(token.find_first_of("eE"), token.size());
+  const std::string_view mantissa = token.substr(0, exponent_at);
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  // The place of the first significant digit, 0 being the units; a JSON
+  // integer part has no leading zeros, so a non-zero one starts with it.
+  long long place = 0;
+  if (mantissa.front() != '0') {
+    place = static_cast<long long>(point) - 1;
+  } else {
+    const std::size_t first = mantissa.find_first_not_of("0.", point);
+    if (first == std::string_view::npos) return false;  // zero itself fits
+    place = static_cast<long long>(point) - static_cast<long long>(first);
+  }
+  // The exponent, saturated far beyond any place a document can reach.
+  constexpr long long saturated = 1'000'000'000'000;
+  std::string_view exponent = exponent_at < token.size() ? token.substr(exponent_at + 1) : std::string_view();
+  const bool negative_exponent = exponent.starts_with('-');
+  if (exponent.starts_with('-') || exponent.starts_with('+')) exponent.remove_prefix(1);
+  long long magnitude = 0;
+  for (char digit : exponent) magnitude = std::min(saturated, magnitude * 10 + (digit - '0'));
+  return place + (negative_exponent ? -magnitude : magnitude) < 0;
+}
+
 }  // namespace
 
 void JsonReader::skip_whitespace() {
@@ -268,7 +296,7 @@ void JsonReader::read_escape() {
     default: fail_here("invalid escape");
   }
   char32_t code_point = read_hex4();
-  if (code_point >= 0xDC00 && code_point <= 0xDFFF) fail_here("lone leading surrogate in hex escape");
+  if (code_point >= 0xDC00 && code_point <= 0xDFFF) fail_here("lone trailing surrogate in hex escape");
   if (code_point >= 0xD800 && code_point <= 0xDBFF) {
     // A character beyond the BMP: the trailing half must follow as \uXXXX.
     for (char expected : {'\\', 'u'}) {
@@ -353,7 +381,10 @@ JsonReader::Number JsonReader::read_number() {
 double JsonReader::float_value(const Number& number) const {
   double value = 0;
   const auto parsed = std::from_chars(number.token.data(), number.token.data() + number.token.size(), value);
-  if (parsed.ec == std::errc::result_out_of_range) fail_here("number out of range");
+  if (parsed.ec == std::errc::result_out_of_range) {
+    if (!underflows(number.token)) fail_here("number out of range");
+    return number.negative ? -0.0 : 0.0;
+  }
   return value;
 }
 

@@ -42,7 +42,9 @@ const ServerInfo* chosen_login_server(const ServerConfig& config, const std::str
 std::error_code write_login_file(const fs::path& path, const std::string& content) {
   // The system would write to the part of the path before a NUL.
   if (path.native().find('\0') != std::string::npos) return {EINVAL, std::generic_category()};
-  return write_file_atomically(path, content);
+  // A game installed by an administrator: the folder may refuse new files
+  // while the login file itself stays writable.
+  return write_file_atomically(path, content, WhenNoTemporaryFile::write_in_place);
 }
 
 DownloadState existing_or_new_state(const fs::path& state_path) {

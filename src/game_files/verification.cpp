@@ -7,6 +7,12 @@
 #include "main/console.hpp"
 #include "main/crash_sink.hpp"
 
+namespace {
+
+constexpr std::string_view not_a_regular_file = "not a regular file";
+
+}  // namespace
+
 GameFileRefs exclude_user_config_files(const std::vector<GameFile>& files) {
   GameFileRefs selected;
   selected.reserve(files.size());
@@ -18,7 +24,12 @@ GameFileRefs exclude_user_config_files(const std::vector<GameFile>& files) {
 FileFinding examine_game_file(const std::filesystem::path& install_dir, const GameFile& entry) {
   auto full_path = install_file_path(install_dir, entry.path);
   if (!full_path) return {FileFinding::Kind::refused, {}};
-  if (!path_metadata_readable(*full_path)) return {FileFinding::Kind::missing, {}};
+  switch (path_kind(*full_path)) {
+    case PathKind::none: return {FileFinding::Kind::missing, {}};
+    // Reading a FIFO without a writer, or a link to /dev/zero, would never end.
+    case PathKind::other: return {FileFinding::Kind::unreadable, std::string(not_a_regular_file)};
+    case PathKind::regular_file: break;
+  }
   auto digest = sha256_file_hex(*full_path);
   if (!digest) return {FileFinding::Kind::unreadable, digest.error()};
   return {FileFinding::Kind::hashed, std::move(digest).value()};

@@ -21,7 +21,7 @@ struct FileFinding {
   enum class Kind {
     refused,     // the path would leave the install directory; nothing was touched
     missing,     // its metadata cannot be read
-    unreadable,  // it exists but opening or reading it failed; detail = the os error
+    unreadable,  // it is no regular file, or opening or reading it failed; detail = why
     hashed,      // detail = its SHA-256 in lower-case hex
   };
   Kind kind;

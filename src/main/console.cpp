@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "utils/control_escape.hpp"
+
 namespace {
 
 std::atomic<ConsoleCapture*> active_capture{nullptr};
@@ -23,7 +25,8 @@ void write_all(int fd, const std::string& line) {
   }
 }
 
-void print_line(ConsoleStream stream, std::string_view text) {
+void print_line(ConsoleStream stream, std::string_view raw) {
+  const std::string text = escape_control_characters(raw);  // one value from outside never makes two lines
   if (ConsoleCapture* capture = active_capture.load()) {
     capture->record(stream, text);
     return;

@@ -1,6 +1,8 @@
 // Diagnostic lines on standard output and standard error. Each call writes one
 // whole line (text plus line feed) in a single write, so lines printed from
-// several threads never interleave. Printing never fails.
+// several threads never interleave. Control characters in the text are
+// escaped (utils/control_escape.hpp), so a call is always one line whatever
+// its text holds. Printing never fails.
 //
 // Tests replace the destination with a ConsoleCapture for their lifetime.
 #pragma once
