@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -69,4 +71,22 @@ TEST(Console, EachCallIsOneLineWhateverItsTextHolds) {
   print_stderr("Error reading file \x1b[2Jx: \r");
   EXPECT_EQ(capture.lines(), (std::vector<ConsoleLine>{{ConsoleStream::out, "Missing file: a\\n@ok null\\nb"},
                                                        {ConsoleStream::err, "Error reading file \\u001b[2Jx: \\r"}}));
+}
+
+// A capture that ends while another thread records into it would leave that
+// thread writing into freed memory, which the address-sanitizer build
+// (scripts/sanitize) reports.
+TEST(Console, ACaptureEndsOnlyAfterTheLineBeingRecordedIntoIt) {
+  ConsoleCapture outer;
+  std::atomic<bool> printed{false};
+  std::thread printer([&] {
+    for (int i = 0; i < 20000; ++i) print_stdout("from the printer");
+    printed = true;
+  });
+  while (!printed) {
+    auto inner = std::make_unique<ConsoleCapture>();
+  }
+  printer.join();
+  print_stdout("after the inner captures");
+  EXPECT_EQ(outer.out().back(), "after the inner captures");
 }

@@ -152,6 +152,9 @@ TEST_F(LaunchWithRecordingSpawner, EachNameTakesItsRoad) {
       EXPECT_EQ(recording.spawns[0].working_directory, dir.path());
       EXPECT_EQ(recording.spawns[0].creation_flags, c.flags) << c.name;
       EXPECT_THAT(recording.elevated, IsEmpty()) << c.name;
+      EXPECT_TRUE(eventually([&] {
+        return has_line(console, "Process " + std::string(c.name) + " exited with status: exit code: 0");
+      })) << c.name;
     }
   }
 }
@@ -357,6 +360,7 @@ TEST_F(LaunchFixtureGame, ADownloadedFileWithoutExecutePermissionIsGivenItAndSta
   EXPECT_EQ(report(dir.path()).at("cwd")[0], dir.path().string());
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec |
                                                 fs::perms::group_read | fs::perms::others_read);
+  EXPECT_TRUE(eventually([&] { return has_line(console, "Process Pelrune.exe exited with status: exit code: 0"); }));
 }
 
 TEST_F(LaunchFixtureGame, AFileTheSystemCannotStartFailsWithTheSystemError) {

@@ -2,14 +2,18 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <utility>
 
 #include "utils/control_escape.hpp"
 
 namespace {
 
-std::atomic<ConsoleCapture*> active_capture{nullptr};
+// Held while a line is recorded, so a capture ends only after the lines
+// already on their way into it.
+std::mutex capture_mutex;
+ConsoleCapture* active_capture = nullptr;
 
 void write_all(int fd, const std::string& line) {
   const char* data = line.data();
@@ -27,9 +31,12 @@ void write_all(int fd, const std::string& line) {
 
 void print_line(ConsoleStream stream, std::string_view raw) {
   const std::string text = escape_control_characters(raw);  // one value from outside never makes two lines
-  if (ConsoleCapture* capture = active_capture.load()) {
-    capture->record(stream, text);
-    return;
+  {
+    std::lock_guard lock(capture_mutex);
+    if (active_capture != nullptr) {
+      active_capture->record(stream, text);
+      return;
+    }
   }
   std::string line;
   line.reserve(text.size() + 1);
@@ -43,8 +50,15 @@ void print_line(ConsoleStream stream, std::string_view raw) {
 void print_stdout(std::string_view text) { print_line(ConsoleStream::out, text); }
 void print_stderr(std::string_view text) { print_line(ConsoleStream::err, text); }
 
-ConsoleCapture::ConsoleCapture() : previous_(active_capture.exchange(this)) {}
-ConsoleCapture::~ConsoleCapture() { active_capture.store(previous_); }
+ConsoleCapture::ConsoleCapture() {
+  std::lock_guard lock(capture_mutex);
+  previous_ = std::exchange(active_capture, this);
+}
+
+ConsoleCapture::~ConsoleCapture() {
+  std::lock_guard lock(capture_mutex);
+  active_capture = previous_;
+}
 
 void ConsoleCapture::record(ConsoleStream stream, std::string_view text) {
   std::lock_guard lock(mutex_);

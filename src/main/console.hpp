@@ -23,7 +23,9 @@ struct ConsoleLine {
   friend bool operator==(const ConsoleLine&, const ConsoleLine&) = default;
 };
 
-// Records every printed line instead of writing it, while it lives.
+// Records every printed line instead of writing it, while it lives. Its end
+// waits for a line that is being recorded into it, so a line printed from
+// another thread never reaches a capture that has ended.
 class ConsoleCapture {
  public:
   ConsoleCapture();
@@ -39,5 +41,5 @@ class ConsoleCapture {
  private:
   mutable std::mutex mutex_;
   std::vector<ConsoleLine> lines_;
-  ConsoleCapture* previous_;
+  ConsoleCapture* previous_ = nullptr;
 };

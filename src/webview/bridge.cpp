@@ -10,6 +10,7 @@
 #include "utils/json_string.hpp"
 #include "webview/bridge_script.hpp"
 #include "webview/platform_commands.hpp"
+#include "webview/raw_bytes.hpp"
 
 namespace {
 
@@ -143,9 +144,12 @@ void Bridge::State::handle_message(const std::string& text, const std::string& p
     }
     CommandArguments arguments;
     if (const json& raw = message.value("raw", json()); raw.is_array()) {
-      RawBytes bytes;
-      for (const auto& byte : raw) bytes.bytes.push_back(byte.get<std::uint8_t>());
-      arguments = std::move(bytes);
+      auto bytes = raw_bytes_from_json(raw);
+      if (!bytes) {
+        call->answer(error_reply("invalid args for command " + name + ": " + bytes.error()));
+        return;
+      }
+      arguments = std::move(bytes).value();
     } else {
       arguments = message.value("payload", json::object()).dump();
     }

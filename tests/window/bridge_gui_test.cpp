@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <nlohmann/json.hpp>
+
 #include <thread>
 
 #include "utils/json_string.hpp"
@@ -15,6 +17,9 @@ bool fake_commands(CommandRequest request) {
   const std::string* args = std::get_if<std::string>(&request.arguments);
   if (request.name == "echo") {
     request.reply({true, args ? *args : "null"});
+  } else if (request.name == "echo_bytes") {
+    const auto* raw = std::get_if<RawBytes>(&request.arguments);
+    request.reply({true, raw ? nlohmann::json(raw->bytes).dump() : "null"});
   } else if (request.name == "echo_later") {
     std::string payload = args ? *args : "null";
     std::thread([request = std::move(request), payload] { request.reply({true, payload}); }).detach();
@@ -95,6 +100,8 @@ TEST_F(BridgeTest, EveryCallIsAnsweredOnceWithItsResultOrError) {
       {"echo", R"({"installPath":"/games/pelrune"})", R"({"ok":{"installPath":"/games/pelrune"}})"},
       {"echo", "undefined", R"({"ok":{}})"},
       {"echo_later", R"([1,2])", R"({"ok":[1,2]})"},
+      {"echo_bytes", "new Uint8Array([0, 7, 255])", R"({"ok":[0,7,255]})"},
+      {"echo_bytes", "new Uint16Array([258]).buffer", R"({"ok":[2,1]})"},
       {"fail", "{}", R"({"rejected":"it failed on purpose"})"},
       {"x", "{}", R"({"rejected":"Command x not found"})"},
       {"throws", "{}", R"({"rejected":"Command throws failed: boom"})"},
