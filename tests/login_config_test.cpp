@@ -9,10 +9,10 @@
 #include "game_files/login_config.hpp"
 #include "game_files/model_json.hpp"
 #include "game_files/server_config.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
-#include "main/sleeper.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
+#include "runtime/sleeper.hpp"
 #include "temp_dir.hpp"
 
 namespace fs = std::filesystem;

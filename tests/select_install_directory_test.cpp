@@ -3,8 +3,8 @@
 
 #include <thread>
 
-#include "main/commands.hpp"
-#include "main/crash_sink.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/crash_sink.hpp"
 
 namespace {
 

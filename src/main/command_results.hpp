@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game_files/model.hpp"
-#include "main/command_request.hpp"
+#include "runtime/command_request.hpp"
 #include "utils/result.hpp"
 
 std::string encode_result(Unit);                                  // null

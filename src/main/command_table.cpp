@@ -6,7 +6,7 @@
 
 #include "main/argument_binder.hpp"
 #include "main/command_results.hpp"
-#include "main/commands.hpp"
+#include "game_files/commands.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "main/command_results.hpp"
-#include "main/console.hpp"
+#include "runtime/console.hpp"
 #include "utils/json_string.hpp"
 #include "webview/bridge_script.hpp"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/command_request.hpp"
+#include "runtime/command_request.hpp"
 #include "utils/result.hpp"
 #include "webview/page_origin.hpp"
 #include "webview/webview.hpp"

@@ -1,10 +1,10 @@
-#include "main/panic.hpp"
+#include "runtime/panic.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "main/crash_reporting.hpp"
-#include "main/crash_sink.hpp"
+#include "runtime/crash_sink.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game_files/json_reader.hpp"
+#include "json/json_reader.hpp"
 
 #include <algorithm>
 #include <charconv>
