@@ -6,7 +6,7 @@
 #include <sstream>
 #include <thread>
 
-#include "game_files/commands.hpp"
+#include "main/shell_commands.hpp"
 #include "runtime/console.hpp"
 #include "scoped_env.hpp"
 #include "temp_dir.hpp"

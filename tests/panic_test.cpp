@@ -1,4 +1,4 @@
-#include "runtime/panic.hpp"
+#include "main/panic_hook.hpp"
 
 #include <gtest/gtest.h>
 

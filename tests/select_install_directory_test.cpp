@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "game_files/commands.hpp"
+#include "file_selector/select_install_directory.hpp"
 #include "runtime/crash_sink.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "runtime/captured_failure.hpp"
-#include "game_files/commands.hpp"
+#include "file_selector/select_install_directory.hpp"
 #include "utils/utf8.hpp"
 
 Result<std::optional<std::string>> select_install_directory(const AppHandle& app) {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <system_error>
 
-#include "game_files/debug_render.hpp"
+#include "utils/debug_quote.hpp"
 #include "utils/utf8.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "runtime/async_runtime.hpp"
 #include "main/command_results.hpp"
 #include "main/command_table.hpp"
-#include "runtime/panic.hpp"
+#include "main/panic_hook.hpp"
 
 void run_command(const CommandSpec& command, CommandRequest request) {
   CommandReply outcome;

@@ -7,6 +7,8 @@
 #include "main/argument_binder.hpp"
 #include "main/command_results.hpp"
 #include "game_files/commands.hpp"
+#include "file_selector/select_install_directory.hpp"
+#include "main/shell_commands.hpp"
 
 namespace {
 

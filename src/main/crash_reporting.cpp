@@ -7,7 +7,7 @@
 #include "main/crash_client.hpp"
 #include "main/crash_filter.hpp"
 #include "runtime/crash_sink.hpp"
-#include "runtime/panic.hpp"
+#include "main/panic_hook.hpp"
 
 namespace {
 

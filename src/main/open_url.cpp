@@ -1,7 +1,7 @@
 // open_url_in_browser: opens a web address in the player's browser.
 #include <string_view>
 
-#include "game_files/commands.hpp"
+#include "main/shell_commands.hpp"
 #include "runtime/console.hpp"
 #include "platform/default_handler.hpp"
 #include "utils/ascii_case.hpp"

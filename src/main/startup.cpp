@@ -8,7 +8,7 @@
 
 #include "runtime/console.hpp"
 #include "main/crash_reporting.hpp"
-#include "runtime/panic.hpp"
+#include "main/panic_hook.hpp"
 #include "utils/os_error.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "net/http_client.hpp"
 #include "runtime/captured_failure.hpp"
-#include "game_files/commands.hpp"
+#include "main/shell_commands.hpp"
 #include "runtime/console.hpp"
 #include "runtime/crash_sink.hpp"
 #include "utils/log_safe_text.hpp"
