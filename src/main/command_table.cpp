@@ -4,7 +4,7 @@
 #include <optional>
 #include <tuple>
 
-#include "main/argument_binder.hpp"
+#include "runtime/argument_binder.hpp"
 #include "main/command_results.hpp"
 #include "game_files/commands.hpp"
 #include "file_selector/select_install_directory.hpp"
