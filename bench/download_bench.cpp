@@ -9,11 +9,11 @@
 
 #include "game_files/download_selection.hpp"
 #include "game_files/model_json.hpp"
-#include "game_files/sha256_hasher.hpp"
+#include "utils/sha256_hasher.hpp"
 #include "loopback_http_server.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/sleeper.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/sleeper.hpp"
 #include "temp_dir.hpp"
 
 namespace {

@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "game_files/sha256.hpp"
+#include "utils/sha256.hpp"
 #include "game_files/verification_runs.hpp"
-#include "main/console.hpp"
+#include "runtime/console.hpp"
 
 namespace {
 

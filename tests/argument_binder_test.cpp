@@ -1,4 +1,4 @@
-#include "main/argument_binder.hpp"
+#include "runtime/argument_binder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "config_home.hpp"
 #include "file_bytes.hpp"
 #include "game_files/verification_flag.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
-#include "main/sleeper.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
+#include "runtime/sleeper.hpp"
 #include "recorded_texts.hpp"
 
 namespace {

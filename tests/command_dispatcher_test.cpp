@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "game_files/verification_flag.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
 #include "utils/json_string.hpp"
 
 #include "config_home.hpp"

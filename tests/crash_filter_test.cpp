@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "main/crash_sink.hpp"
+#include "runtime/crash_sink.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "crash_endpoint.hpp"
 #include "main/crash_client.hpp"
 #include "main/crash_filter.hpp"
-#include "main/crash_sink.hpp"
+#include "runtime/crash_sink.hpp"
 #include "main/crash_transport.hpp"
 
 using nlohmann::json;

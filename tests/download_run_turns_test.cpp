@@ -11,10 +11,10 @@
 
 #include "download_fixture.hpp"
 #include "game_files/download_run_turn.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
-#include "main/sleeper.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
+#include "runtime/sleeper.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "main/command_request.hpp"
+#include "runtime/command_request.hpp"
 
 struct RecordedEvent {
   std::string name;

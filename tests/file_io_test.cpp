@@ -1,4 +1,4 @@
-#include "game_files/file_io.hpp"
+#include "utils/file_io.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

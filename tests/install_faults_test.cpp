@@ -21,12 +21,12 @@
 #include "event_log.hpp"
 #include "file_bytes.hpp"
 #include "game_files/model_json.hpp"
-#include "game_files/sha256_hasher.hpp"
+#include "utils/sha256_hasher.hpp"
 #include "loopback_http_server.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
-#include "main/sleeper.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
+#include "runtime/sleeper.hpp"
 #include "temp_dir.hpp"
 
 namespace {

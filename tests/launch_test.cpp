@@ -14,11 +14,11 @@
 #include <thread>
 
 #include "game_files/launch_rules.hpp"
-#include "game_files/process_spawner.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/async_runtime.hpp"
-#include "main/crash_sink.hpp"
+#include "platform/process_spawner.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/async_runtime.hpp"
+#include "runtime/crash_sink.hpp"
 #include "temp_dir.hpp"
 
 namespace fs = std::filesystem;

@@ -6,9 +6,9 @@
 #include "game_files/model_json.hpp"
 #include "game_files/server_config.hpp"
 #include "loopback_http_server.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
 #include "scripted_http_server.hpp"
 #include "utils/log_safe_text.hpp"
 

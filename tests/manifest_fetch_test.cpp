@@ -4,8 +4,8 @@
 
 #include "game_files/model_json.hpp"
 #include "loopback_http_server.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <thread>
 
-#include "main/commands.hpp"
-#include "main/console.hpp"
+#include "main/shell_commands.hpp"
+#include "runtime/console.hpp"
 #include "scoped_env.hpp"
 #include "temp_dir.hpp"
 

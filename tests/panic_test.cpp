@@ -1,4 +1,4 @@
-#include "main/panic.hpp"
+#include "main/panic_hook.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "crash_endpoint.hpp"
-#include "main/console.hpp"
+#include "runtime/console.hpp"
 #include "main/crash_reporting.hpp"
-#include "main/crash_sink.hpp"
+#include "runtime/crash_sink.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "main/crash_sink.hpp"
+#include "runtime/crash_sink.hpp"
 
 inline std::vector<std::string> breadcrumb_texts(const CrashRecorder& recorder) {
   std::vector<std::string> texts;

@@ -3,8 +3,8 @@
 
 #include <thread>
 
-#include "main/commands.hpp"
-#include "main/crash_sink.hpp"
+#include "file_selector/select_install_directory.hpp"
+#include "runtime/crash_sink.hpp"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "file_bytes.hpp"
 #include "game_files/model_json.hpp"
 #include "game_files/server_config.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "config_home.hpp"
 #include "file_bytes.hpp"
 #include "game_files/model_json.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
 #include "recorded_texts.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game_files/sha256.hpp"
+#include "utils/sha256.hpp"
 
 #include <gtest/gtest.h>
 

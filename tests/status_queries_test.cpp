@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "loopback_http_server.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <thread>
 
 #include "event_log.hpp"
-#include "game_files/sha256.hpp"
+#include "utils/sha256.hpp"
 #include "game_files/verification.hpp"
 #include "game_files/verification_flag.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
 #include "temp_dir.hpp"
 #include "utils/file_descriptor.hpp"
 

@@ -9,9 +9,9 @@
 #include "game_files/model_json.hpp"
 #include "game_files/verification_flag.hpp"
 #include "loopback_http_server.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
 #include "temp_dir.hpp"
 #include "utils/json_string.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "main/command_dispatcher.hpp"
-#include "main/console.hpp"
+#include "runtime/console.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {

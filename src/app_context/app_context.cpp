@@ -6,7 +6,7 @@
 
 #include "app_context/window_icon.hpp"
 #include "application_config.hpp"
-#include "main/panic.hpp"
+#include "runtime/panic.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <future>
 #include <memory>
 
-#include "main/captured_failure.hpp"
-#include "main/commands.hpp"
+#include "runtime/captured_failure.hpp"
+#include "file_selector/select_install_directory.hpp"
 #include "utils/utf8.hpp"
 
 Result<std::optional<std::string>> select_install_directory(const AppHandle& app) {

@@ -6,13 +6,13 @@
 
 #include "game_files/config_dir.hpp"
 #include "game_files/download_state.hpp"
-#include "game_files/file_io.hpp"
+#include "utils/file_io.hpp"
 #include "game_files/model_json.hpp"
 #include "game_files/verification_flag.hpp"
-#include "main/captured_failure.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/sleeper.hpp"
+#include "runtime/captured_failure.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/sleeper.hpp"
 #include "utils/os_error.hpp"
 
 namespace fs = std::filesystem;

@@ -4,9 +4,9 @@
 #include "game_files/config_dir.hpp"
 #include "game_files/debug_render.hpp"
 #include "game_files/download_state.hpp"
-#include "game_files/file_io.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
+#include "utils/file_io.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
 
 Result<std::string> debug_read_state() {
   auto dir = launcher_config_dir();

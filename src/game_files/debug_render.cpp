@@ -1,66 +1,16 @@
 #include "game_files/debug_render.hpp"
 
-#include "utils/utf8.hpp"
+#include "utils/debug_quote.hpp"
 
 namespace {
 
-constexpr char hex_digits[] = "0123456789abcdef";
-constexpr char upper_hex_digits[] = "0123456789ABCDEF";
-
-// Characters that would not show, or would disturb the line they are printed
-// in: controls, invisible format characters, line separators, bidi overrides.
-bool is_non_printable(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
-         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
-}
-
-void append_code_point_escape(std::string& out, char32_t c) {
-  out += "\\u{";
-  int shift = 20;
-  while (shift > 0 && ((c >> shift) & 0xF) == 0) shift -= 4;
-  for (; shift >= 0; shift -= 4) out.push_back(hex_digits[(c >> shift) & 0xF]);
-  out.push_back('}');
-}
-
-void append_quoted(std::string& out, std::string_view text) {
-  out.push_back('"');
-  std::size_t at = 0;
-  while (at < text.size()) {
-    char32_t c;
-    const std::size_t length = decode_utf8(text, at, c);
-    if (length == 0) {
-      // A byte that is not part of well-formed UTF-8 (paths may hold them).
-      const auto byte = static_cast<unsigned char>(text[at++]);
-      out += "\\x";
-      out.push_back(upper_hex_digits[byte >> 4]);
-      out.push_back(upper_hex_digits[byte & 0xF]);
-      continue;
-    }
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (is_non_printable(c))
-          append_code_point_escape(out, c);
-        else
-          out.append(text.substr(at, length));
-    }
-    at += length;
-  }
-  out.push_back('"');
-}
-
 void append_game_file(std::string& out, const GameFile& file) {
   out += "GameFile { path: ";
-  append_quoted(out, file.path);
+  append_debug_quote(out, file.path);
   out += ", size: ";
   out += std::to_string(file.size);
   out += ", hash: ";
-  append_quoted(out, file.hash);
+  append_debug_quote(out, file.hash);
   out += " }";
 }
 
@@ -71,9 +21,9 @@ void append_manifest(std::string& out, const Manifest& manifest) {
     append_game_file(out, manifest.files[i]);
   }
   out += "], base_url: ";
-  append_quoted(out, manifest.base_url);
+  append_debug_quote(out, manifest.base_url);
   out += ", last_updated: ";
-  append_quoted(out, manifest.last_updated);
+  append_debug_quote(out, manifest.last_updated);
   out += " }";
 }
 
@@ -81,19 +31,12 @@ void append_texts(std::string& out, const std::vector<std::string>& texts) {
   out.push_back('[');
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i > 0) out += ", ";
-    append_quoted(out, texts[i]);
+    append_debug_quote(out, texts[i]);
   }
   out.push_back(']');
 }
 
 }  // namespace
-
-std::string debug_quote(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  append_quoted(out, text);
-  return out;
-}
 
 std::string debug_render(const std::vector<std::string>& texts) {
   std::string out;
@@ -114,9 +57,9 @@ std::string debug_render(const std::vector<std::pair<std::string, std::string>>&
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     if (i > 0) out += ", ";
     out.push_back('(');
-    append_quoted(out, pairs[i].first);
+    append_debug_quote(out, pairs[i].first);
     out += ", ";
-    append_quoted(out, pairs[i].second);
+    append_debug_quote(out, pairs[i].second);
     out.push_back(')');
   }
   out.push_back(']');
@@ -125,7 +68,7 @@ std::string debug_render(const std::vector<std::pair<std::string, std::string>>&
 
 std::string debug_render(const DownloadState& state) {
   std::string out = "DownloadState { install_path: ";
-  append_quoted(out, state.install_path);
+  append_debug_quote(out, state.install_path);
   out += ", completed_files: ";
   append_texts(out, state.completed_files);
   out += ", manifest: ";
@@ -133,7 +76,7 @@ std::string debug_render(const DownloadState& state) {
   out += ", complete: ";
   out += state.complete ? "true" : "false";
   out += ", server_type: ";
-  append_quoted(out, state.server_type);
+  append_debug_quote(out, state.server_type);
   out += " }";
   return out;
 }

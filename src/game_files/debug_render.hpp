@@ -5,14 +5,12 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "game_files/model.hpp"
+#include "utils/debug_quote.hpp"
 
-// The quoted form of a text or path.
-std::string debug_quote(std::string_view text);
 std::string debug_render(const std::vector<std::string>& texts);
 std::string debug_render(const std::optional<std::vector<std::string>>& texts);
 std::string debug_render(const std::vector<std::pair<std::string, std::string>>& pairs);

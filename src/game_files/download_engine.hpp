@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "game_files/download_selection.hpp"
-#include "game_files/http_client.hpp"
+#include "net/http_client.hpp"
 #include "game_files/model.hpp"
-#include "main/command_request.hpp"
+#include "runtime/command_request.hpp"
 #include "utils/result.hpp"
 
 // What a text can name about the entry in hand.

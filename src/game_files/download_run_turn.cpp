@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "game_files/config_dir.hpp"
-#include "main/console.hpp"
+#include "runtime/console.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "game_files/config_dir.hpp"
-#include "game_files/file_io.hpp"
-#include "game_files/json_writer.hpp"
+#include "utils/file_io.hpp"
+#include "json/json_writer.hpp"
 
 namespace {
 

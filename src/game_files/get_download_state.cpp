@@ -5,11 +5,11 @@
 #include "game_files/config_dir.hpp"
 #include "game_files/debug_render.hpp"
 #include "game_files/download_state.hpp"
-#include "game_files/file_io.hpp"
+#include "utils/file_io.hpp"
 #include "game_files/model_json.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
 
 std::optional<DownloadState> get_download_state() {
   auto dir = launcher_config_dir();

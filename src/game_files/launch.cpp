@@ -6,11 +6,11 @@
 #include "game_files/debug_render.hpp"
 #include "game_files/launch_rules.hpp"
 #include "game_files/path_metadata.hpp"
-#include "game_files/process_spawner.hpp"
-#include "main/captured_failure.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
+#include "platform/process_spawner.hpp"
+#include "runtime/captured_failure.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "game_files/process_spawner.hpp"
+#include "platform/process_spawner.hpp"
 
 // Installers need administrator rights: names ending with "Setup.exe".
 bool is_installer_name(std::string_view exe_name);

@@ -9,13 +9,13 @@
 #include "game_files/config_dir.hpp"
 #include "game_files/debug_render.hpp"
 #include "game_files/download_state.hpp"
-#include "game_files/file_io.hpp"
+#include "utils/file_io.hpp"
 #include "game_files/model_json.hpp"
 #include "game_files/path_metadata.hpp"
 #include "game_files/server_config.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/sleeper.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/sleeper.hpp"
 #include "utils/os_error.hpp"
 
 namespace fs = std::filesystem;

@@ -2,13 +2,13 @@
 
 #include <map>
 
-#include "game_files/http_client.hpp"
+#include "net/http_client.hpp"
 #include "game_files/manifest_fetch.hpp"
 #include "game_files/model_json.hpp"
 #include "game_files/server_config.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
 #include "utils/ascii_case.hpp"
 #include "utils/log_safe_text.hpp"
 #include "utils/utf8.hpp"

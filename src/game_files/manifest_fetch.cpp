@@ -1,7 +1,7 @@
 #include "game_files/manifest_fetch.hpp"
 
 #include "game_files/model_json.hpp"
-#include "main/console.hpp"
+#include "runtime/console.hpp"
 #include "utils/log_safe_text.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "game_files/http_client.hpp"
+#include "net/http_client.hpp"
 #include "game_files/model.hpp"
 #include "utils/result.hpp"
 

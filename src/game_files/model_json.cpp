@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "game_files/json_reader.hpp"
-#include "game_files/json_writer.hpp"
+#include "json/json_reader.hpp"
+#include "json/json_writer.hpp"
 
 namespace {
 

@@ -6,9 +6,8 @@
 #include <string_view>
 
 #include "game_files/model.hpp"
+#include "json/json_writer.hpp"
 #include "utils/result.hpp"
-
-enum class JsonForm { compact, indented };
 
 Result<Manifest> parse_manifest(std::string_view text);
 // The same reader for an HTTP body: a string holding bytes that are not

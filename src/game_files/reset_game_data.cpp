@@ -9,9 +9,9 @@
 #include "game_files/debug_render.hpp"
 #include "game_files/download_state.hpp"
 #include "game_files/server_config.hpp"
-#include "main/captured_failure.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
+#include "runtime/captured_failure.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
 #include "utils/os_error.hpp"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "build_settings.hpp"
 #include "game_files/config_dir.hpp"
 #include "game_files/debug_render.hpp"
-#include "game_files/file_io.hpp"
+#include "utils/file_io.hpp"
 #include "game_files/model_json.hpp"
-#include "main/captured_failure.hpp"
-#include "main/console.hpp"
+#include "runtime/captured_failure.hpp"
+#include "runtime/console.hpp"
 #include "utils/os_error.hpp"
 
 namespace fs = std::filesystem;

@@ -10,9 +10,9 @@
 #include "game_files/download_selection.hpp"
 #include "game_files/manifest_fetch.hpp"
 #include "game_files/server_config.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
 #include "utils/log_safe_text.hpp"
 #include "utils/os_error.hpp"
 

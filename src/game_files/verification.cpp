@@ -3,9 +3,9 @@
 #include "game_files/login_config.hpp"
 #include "game_files/manifest_path.hpp"
 #include "game_files/path_metadata.hpp"
-#include "game_files/sha256.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
+#include "utils/sha256.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
 
 namespace {
 

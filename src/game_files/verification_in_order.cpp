@@ -4,7 +4,7 @@
 #include "game_files/verification.hpp"
 #include "game_files/verification_flag.hpp"
 #include "game_files/verification_runs.hpp"
-#include "main/console.hpp"
+#include "runtime/console.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game_files/model.hpp"
-#include "main/command_request.hpp"
+#include "runtime/command_request.hpp"
 
 using MismatchList = std::vector<std::string>;
 

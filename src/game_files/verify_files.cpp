@@ -3,18 +3,18 @@
 
 #include "game_files/config_dir.hpp"
 #include "game_files/download_state.hpp"
-#include "game_files/file_io.hpp"
-#include "game_files/http_client.hpp"
+#include "utils/file_io.hpp"
+#include "net/http_client.hpp"
 #include "game_files/manifest_fetch.hpp"
 #include "game_files/server_config.hpp"
 #include "game_files/state_install_path.hpp"
 #include "game_files/verification.hpp"
 #include "game_files/verification_flag.hpp"
 #include "game_files/verification_runs.hpp"
-#include "main/captured_failure.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
+#include "runtime/captured_failure.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "main/async_runtime.hpp"
+#include "runtime/async_runtime.hpp"
 #include "main/command_results.hpp"
 #include "main/command_table.hpp"
-#include "main/panic.hpp"
+#include "main/panic_hook.hpp"
 
 void run_command(const CommandSpec& command, CommandRequest request) {
   CommandReply outcome;

@@ -2,7 +2,7 @@
 // arguments are bound, its body runs and the call is answered once.
 #pragma once
 
-#include "main/command_request.hpp"
+#include "runtime/command_request.hpp"
 #include "main/command_table.hpp"
 
 // True when the name is one of the commands: the call has then been answered

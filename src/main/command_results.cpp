@@ -22,7 +22,3 @@ std::string encode_result(const std::optional<std::string>& text) { return text 
 std::string encode_result(const std::optional<DownloadState>& state) {
   return state ? serialize_download_state(*state, JsonForm::compact) : "null";
 }
-
-CommandReply error_reply(const std::string& error) { return {false, json_string(error)}; }
-
-CommandReply command_not_found(const std::string& name) { return error_reply("Command " + name + " not found"); }

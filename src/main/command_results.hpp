@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "game_files/model.hpp"
-#include "main/command_request.hpp"
+#include "runtime/command_request.hpp"
+#include "runtime/error_reply.hpp"
 #include "utils/result.hpp"
 
 std::string encode_result(Unit);                                  // null
@@ -16,10 +17,6 @@ std::string encode_result(const std::string& text);               // a JSON stri
 std::string encode_result(const std::vector<std::string>& list);  // an array of strings
 std::string encode_result(const std::optional<std::string>& text);
 std::string encode_result(const std::optional<DownloadState>& state);  // compact form or null
-
-CommandReply error_reply(const std::string& error);
-// The answer to a call of a name that no command has.
-CommandReply command_not_found(const std::string& name);
 
 template <class T>
 CommandReply encode_outcome(const T& value) {

@@ -4,9 +4,11 @@
 #include <optional>
 #include <tuple>
 
-#include "main/argument_binder.hpp"
+#include "runtime/argument_binder.hpp"
 #include "main/command_results.hpp"
-#include "main/commands.hpp"
+#include "game_files/commands.hpp"
+#include "file_selector/select_install_directory.hpp"
+#include "main/shell_commands.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "main/command_request.hpp"
+#include "runtime/command_request.hpp"
 
 enum class CommandMode { sync, async };
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "main/crash_sink.hpp"
+#include "runtime/crash_sink.hpp"
 
 namespace {
 

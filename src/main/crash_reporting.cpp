@@ -6,8 +6,8 @@
 #include "build_settings.hpp"
 #include "main/crash_client.hpp"
 #include "main/crash_filter.hpp"
-#include "main/crash_sink.hpp"
-#include "main/panic.hpp"
+#include "runtime/crash_sink.hpp"
+#include "main/panic_hook.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The launcher's process entry. It reads no arguments and no environment of its own.
 #include "build_settings.hpp"
 #include "main/command_dispatcher.hpp"
-#include "main/console.hpp"
+#include "runtime/console.hpp"
 #include "main/crash_reporting.hpp"
 #include "main/startup.hpp"
 

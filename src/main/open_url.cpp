@@ -1,9 +1,9 @@
 // open_url_in_browser: opens a web address in the player's browser.
 #include <string_view>
 
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/default_handler.hpp"
+#include "main/shell_commands.hpp"
+#include "runtime/console.hpp"
+#include "platform/default_handler.hpp"
 #include "utils/ascii_case.hpp"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "main/console.hpp"
+#include "runtime/console.hpp"
 #include "main/crash_reporting.hpp"
-#include "main/panic.hpp"
+#include "main/panic_hook.hpp"
 #include "utils/os_error.hpp"
 
 namespace {

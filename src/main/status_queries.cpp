@@ -1,10 +1,10 @@
 #include "main/status_queries.hpp"
 
-#include "game_files/http_client.hpp"
-#include "main/captured_failure.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
-#include "main/crash_sink.hpp"
+#include "net/http_client.hpp"
+#include "runtime/captured_failure.hpp"
+#include "main/shell_commands.hpp"
+#include "runtime/console.hpp"
+#include "runtime/crash_sink.hpp"
 #include "utils/log_safe_text.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <random>
 
-#include "main/command_results.hpp"
-#include "main/console.hpp"
+#include "runtime/console.hpp"
+#include "runtime/error_reply.hpp"
 #include "utils/json_string.hpp"
 #include "webview/bridge_script.hpp"
 #include "webview/platform_commands.hpp"

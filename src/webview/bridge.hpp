@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "app_context/app_context.hpp"
-#include "main/command_request.hpp"
+#include "runtime/command_request.hpp"
 #include "utils/result.hpp"
 #include "webview/page_origin.hpp"
 #include "webview/webview.hpp"

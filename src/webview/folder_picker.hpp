@@ -1,7 +1,7 @@
 // The desktop's own folder chooser.
 #pragma once
 
-#include "main/command_request.hpp"
+#include "runtime/command_request.hpp"
 
 typedef struct _GtkWindow GtkWindow;
 

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "main/default_handler.hpp"
+#include "platform/default_handler.hpp"
 #include "webview/folder_picker.hpp"
 
 namespace {

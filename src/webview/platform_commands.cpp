@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "main/command_results.hpp"
+#include "runtime/error_reply.hpp"
 
 namespace {
 

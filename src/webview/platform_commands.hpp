@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "app_context/app_context.hpp"
-#include "main/argument_binder.hpp"
-#include "main/command_request.hpp"
+#include "runtime/argument_binder.hpp"
+#include "runtime/command_request.hpp"
 #include "webview/page_listeners.hpp"
 #include "webview/webview.hpp"
 

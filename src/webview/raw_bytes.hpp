@@ -4,7 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "main/command_request.hpp"
+#include "runtime/command_request.hpp"
 #include "utils/result.hpp"
 
 // Each element must be an integer from 0 to 255; the error names the first

@@ -14,7 +14,7 @@
 #include "demo_server.hpp"
 #include "file_bytes.hpp"
 #include "launcher_window.hpp"
-#include "main/commands.hpp"
+#include "game_files/commands.hpp"
 #include "temp_dir.hpp"
 
 class DemoInstallTest : public ::testing::Test {

@@ -1,6 +1,6 @@
 #include "game_files/verification_flag.hpp"
-#include "main/commands.hpp"
-#include "main/console.hpp"
+#include "game_files/commands.hpp"
+#include "runtime/console.hpp"
 
 void cancel_verification() {
   print_stdout("Cancellation requested for verification");

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "game_files/model_json.hpp"
+enum class JsonForm { compact, indented };
 
 class JsonWriter {
  public:

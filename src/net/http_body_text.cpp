@@ -1,4 +1,4 @@
-#include "game_files/http_body_text.hpp"
+#include "net/http_body_text.hpp"
 
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "game_files/trim.hpp"
+#include "utils/trim.hpp"
 #include "utils/ascii_case.hpp"
 #include "utils/utf8.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "main/crash_sink.hpp"
+#include "runtime/crash_sink.hpp"
 #include "utils/result.hpp"
 
 inline Failure captured_failure(std::string text) {

@@ -2,7 +2,7 @@
 // belong to the configuration operations themselves.
 #include "game_files/model_json.hpp"
 #include "game_files/server_config.hpp"
-#include "main/commands.hpp"
+#include "game_files/commands.hpp"
 
 Status ensure_server_config() { return init_server_config(); }
 

@@ -1,4 +1,4 @@
-#include "game_files/file_io.hpp"
+#include "utils/file_io.hpp"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "game_files/json_writer.hpp"
+#include "json/json_writer.hpp"
 
 #include <charconv>
 

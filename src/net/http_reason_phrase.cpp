@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "game_files/http_client.hpp"
+#include "net/http_client.hpp"
 
 namespace {
 constexpr std::pair<int, std::string_view> reason_phrases[] = {

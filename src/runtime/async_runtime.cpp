@@ -1,4 +1,4 @@
-#include "main/async_runtime.hpp"
+#include "runtime/async_runtime.hpp"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>

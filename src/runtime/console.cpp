@@ -1,4 +1,4 @@
-#include "main/console.hpp"
+#include "runtime/console.hpp"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "game_files/process_spawner.hpp"
+#include "platform/process_spawner.hpp"
 
 #include <mutex>
 #include <system_error>

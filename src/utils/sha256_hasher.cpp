@@ -1,4 +1,4 @@
-#include "game_files/sha256_hasher.hpp"
+#include "utils/sha256_hasher.hpp"
 
 #include <openssl/evp.h>
 

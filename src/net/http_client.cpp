@@ -1,4 +1,4 @@
-#include "game_files/http_client.hpp"
+#include "net/http_client.hpp"
 
 #include <curl/curl.h>
 
@@ -7,8 +7,8 @@
 #include <mutex>
 #include <new>
 
-#include "game_files/http_body_text.hpp"
-#include "game_files/trim.hpp"
+#include "net/http_body_text.hpp"
+#include "utils/trim.hpp"
 #include "utils/ascii_case.hpp"
 #include "utils/url_parser.hpp"
 

@@ -1,11 +1,11 @@
-#include "game_files/json_reader.hpp"
+#include "json/json_reader.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
 #include <system_error>
 
-#include "game_files/debug_render.hpp"
+#include "utils/debug_quote.hpp"
 #include "utils/utf8.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game_files/sha256.hpp"
+#include "utils/sha256.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "game_files/sha256_hasher.hpp"
+#include "utils/sha256_hasher.hpp"
 #include "utils/file_descriptor.hpp"
 #include "utils/os_error.hpp"
 

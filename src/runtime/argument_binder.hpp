@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/command_request.hpp"
+#include "runtime/command_request.hpp"
 #include "utils/result.hpp"
 
 class ArgumentBinder {

@@ -1,6 +1,7 @@
-// The bodies of the 22 commands the page can call, with their arguments in
-// binding order. Each returns its result or the error text the call answers
-// with; the dispatcher encodes both.
+// The bodies of the commands the page can call that belong to the game's own
+// files, with their arguments in binding order. Each returns its result or the
+// error text the call answers with; the dispatcher encodes both. The other
+// commands: main/shell_commands.hpp, file_selector/select_install_directory.hpp.
 #pragma once
 
 #include <optional>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "game_files/model.hpp"
-#include "main/command_request.hpp"
+#include "runtime/command_request.hpp"
 #include "utils/result.hpp"
 
 using FileList = std::vector<std::string>;
@@ -19,7 +20,6 @@ Result<std::string> debug_read_state();
 Status reset_game_data();
 Status change_install_directory(const std::string& new_path);
 void cancel_verification();
-Status open_url_in_browser(const std::string& url);
 
 // Asynchronous: each call runs as a detached task on the async runtime.
 Result<FileList> verify_files(const Window& window, const std::optional<std::string>& install_path);
@@ -35,9 +35,6 @@ Result<std::string> debug_login_config();
 Status launch_exe(const std::string& install_path, const std::string& exe_name);
 Status run_winecfg(const std::string& install_path);
 Result<std::string> debug_manifest_access(const std::string& server_type);
-Result<std::string> fetch_server_status(const std::optional<std::string>& server_type);
-Result<std::string> fetch_launcher_manifest();
 Status ensure_server_config();
 Status reset_server_config();
 Result<std::string> debug_server_config();
-Result<std::optional<std::string>> select_install_directory(const AppHandle& app);

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "game_files/process_spawner.hpp"
-#include "main/console.hpp"
+#include "platform/process_spawner.hpp"
+#include "runtime/console.hpp"
 #include "utils/os_error.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "main/crash_sink.hpp"
+#include "runtime/crash_sink.hpp"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "main/sleeper.hpp"
+#include "runtime/sleeper.hpp"
 
 #include <atomic>
 #include <thread>

@@ -1,6 +1,6 @@
 // Panics: errors nobody is meant to handle. A panic is reported as a fatal
-// crash report; on the main thread it ends the process with exit code 101,
-// inside a command's task it ends only that task.
+// crash report (main/panic_hook.hpp); on the main thread it ends the process
+// with exit code 101, inside a command's task it ends only that task.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,9 @@ struct PanicInfo {
   std::uint_least32_t column = 0;
   std::string message;
 };
+
+// Where a panic is raised from, with its message.
+PanicInfo panic_info_at(std::source_location where, std::string message);
 
 // "panicked at {file}:{line}:{column}:\n{message}"
 std::string describe_panic(const PanicInfo& info);
@@ -35,11 +38,3 @@ class Panic : public std::exception {
 // any other exception is placed at the catch site, with its what() text.
 PanicInfo panic_info_of(std::exception_ptr error,
                         std::source_location catch_site = std::source_location::current());
-
-// The panic hook: captures "Application panic: " and the description at level
-// fatal, then flushes the client for at most 2 seconds. Prints nothing.
-void report_panic(const PanicInfo& info);
-
-// From here on, std::terminate (an exception leaving a thread's function, or
-// a direct call) reports the panic and ends the process with exit code 101.
-void install_panic_hook();
