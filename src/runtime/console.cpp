@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <mutex>
 #include <utility>
 
 #include "utils/control_escape.hpp"
+#include "utils/file_descriptor.hpp"
 
 namespace {
 
@@ -14,20 +14,6 @@ namespace {
 // already on their way into it.
 std::mutex capture_mutex;
 ConsoleCapture* active_capture = nullptr;
-
-void write_all(int fd, const std::string& line) {
-  const char* data = line.data();
-  std::size_t left = line.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // printing never fails the caller
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-}
 
 void print_line(ConsoleStream stream, std::string_view raw) {
   const std::string text = escape_control_characters(raw);  // one value from outside never makes two lines
@@ -42,7 +28,8 @@ void print_line(ConsoleStream stream, std::string_view raw) {
   line.reserve(text.size() + 1);
   line.append(text);
   line.push_back('\n');
-  write_all(stream == ConsoleStream::out ? STDOUT_FILENO : STDERR_FILENO, line);
+  // Printing never fails the caller.
+  (void)write_all(stream == ConsoleStream::out ? STDOUT_FILENO : STDERR_FILENO, line);
 }
 
 }  // namespace
