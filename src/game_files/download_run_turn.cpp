@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 
@@ -49,11 +50,11 @@ DownloadRunTurn::DownloadRunTurn(const std::string& waiting_line) {
   bool waited = false;
   {
     std::unique_lock lock(queue.mutex);
-    ticket_ = queue.next_ticket++;
-    if (queue.now_serving != ticket_) {
+    const std::uint64_t ticket = queue.next_ticket++;
+    if (queue.now_serving != ticket) {
       print_stdout(waiting_line);
       waited = true;
-      queue.turn_ended.wait(lock, [&] { return queue.now_serving == ticket_; });
+      queue.turn_ended.wait(lock, [&] { return queue.now_serving == ticket; });
     }
   }
   lock_file_.reset(open_lock_file());

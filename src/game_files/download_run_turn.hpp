@@ -3,7 +3,6 @@
 // neither manifest, so a run holds its turn from its first step to its answer.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "utils/file_descriptor.hpp"
@@ -23,6 +22,5 @@ class DownloadRunTurn {
   DownloadRunTurn& operator=(const DownloadRunTurn&) = delete;
 
  private:
-  std::uint64_t ticket_;
   FileDescriptor lock_file_;
 };
