@@ -6,10 +6,7 @@ CompletedList::CompletedList(std::vector<std::string>& paths) : paths_(paths) {
   for (const std::string& path : paths_) ++copies_[path];
 }
 
-bool CompletedList::contains(const std::string& path) const {
-  const auto found = copies_.find(path);
-  return found != copies_.end() && found->second > 0;
-}
+bool CompletedList::contains(const std::string& path) const { return copies_.contains(path); }
 
 std::size_t CompletedList::erase_all(const std::string& path) {
   const auto found = copies_.find(path);

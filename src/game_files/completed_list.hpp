@@ -27,6 +27,7 @@ class CompletedList {
 
  private:
   std::vector<std::string>& paths_;
+  // Copies in the list by path; a path with none has no entry.
   std::unordered_map<std::string, std::size_t> copies_;
   // Dropped copies still in paths_: always the first ones of their path.
   std::unordered_map<std::string, std::size_t> dropped_;
