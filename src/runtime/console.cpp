@@ -16,17 +16,14 @@ std::mutex capture_mutex;
 ConsoleCapture* active_capture = nullptr;
 
 void print_line(ConsoleStream stream, std::string_view raw) {
-  const std::string text = escape_control_characters(raw);  // one value from outside never makes two lines
+  std::string line = escape_control_characters(raw);  // one value from outside never makes two lines
   {
     std::lock_guard lock(capture_mutex);
     if (active_capture != nullptr) {
-      active_capture->record(stream, text);
+      active_capture->record(stream, line);
       return;
     }
   }
-  std::string line;
-  line.reserve(text.size() + 1);
-  line.append(text);
   line.push_back('\n');
   // Printing never fails the caller.
   (void)write_all(stream == ConsoleStream::out ? STDOUT_FILENO : STDERR_FILENO, line);
