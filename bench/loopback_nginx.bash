@@ -4,6 +4,10 @@
 # connection may carry any number of requests, as a download run sends them.
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/free_loopback_port.bash"
 
+# The clock in seconds, and arithmetic on such figures.
+seconds() { date +%s.%N; }
+calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+
 start_loopback_nginx() {
   local work=$1 www=$2
   mkdir -p "$work/nginx"
@@ -59,10 +63,10 @@ write_launcher_config() {
 # before "download-complete", and `launcher_rss_kib`.
 time_launcher_install() {
   local launcher_cmd=$1 install_dir=$2 log=$3 start
-  start=$(date +%s.%N)
+  start=$(seconds)
   /usr/bin/time -f '%M' -o "$log.rss" "$launcher_cmd" start_download_for_specific_server \
     "{\"installPath\":\"$install_dir\",\"serverType\":\"test\"}" >"$log"
-  launcher_seconds=$(awk "BEGIN { printf \"%.6f\", $(date +%s.%N) - $start - 3 }")
+  launcher_seconds=$(calc "$(seconds) - $start - 3")
   tail -1 "$log" | grep -q '^@ok null$' || { echo "launcher failed:" >&2; tail -3 "$log" >&2; return 1; }
   launcher_rss_kib=$(cat "$log.rss")
 }
