@@ -51,10 +51,15 @@ Result<const nlohmann::json*> ArgumentBinder::lookup(std::string_view key) {
   return found == parsed_->end() ? nullptr : &*found;
 }
 
-Result<std::string> ArgumentBinder::text(std::string_view key) {
+Result<const nlohmann::json*> ArgumentBinder::required(std::string_view key) {
   auto value = lookup(key);
+  if (value && !value.value()) return missing_key(key);
+  return value;
+}
+
+Result<std::string> ArgumentBinder::text(std::string_view key) {
+  auto value = required(key);
   if (!value) return fail(value.error());
-  if (!value.value()) return missing_key(key);
   if (!value.value()->is_string()) return invalid_type(key, *value.value(), "a string");
   return value.value()->get<std::string>();
 }
@@ -88,24 +93,21 @@ Result<std::optional<std::vector<std::string>>> ArgumentBinder::optional_list(st
 }
 
 Result<std::vector<std::string>> ArgumentBinder::list(std::string_view key) {
-  auto value = lookup(key);
+  auto value = required(key);
   if (!value) return fail(value.error());
-  if (!value.value()) return missing_key(key);
   return strings(key, *value.value());
 }
 
 Result<double> ArgumentBinder::number(std::string_view key) {
-  auto value = lookup(key);
+  auto value = required(key);
   if (!value) return fail(value.error());
-  if (!value.value()) return missing_key(key);
   if (!value.value()->is_number()) return invalid_type(key, *value.value(), "a number");
   return value.value()->get<double>();
 }
 
 Result<nlohmann::json> ArgumentBinder::value(std::string_view key) {
-  auto value = lookup(key);
+  auto value = required(key);
   if (!value) return fail(value.error());
-  if (!value.value()) return missing_key(key);
   return *value.value();
 }
 

@@ -34,6 +34,8 @@ class ArgumentBinder {
  private:
   // The value under `key`, or nullptr when the arguments are no object or lack the key.
   Result<const nlohmann::json*> lookup(std::string_view key);
+  // As lookup, but a missing key fails.
+  Result<const nlohmann::json*> required(std::string_view key);
   Failure missing_key(std::string_view key) const;
   Result<std::vector<std::string>> strings(std::string_view key, const nlohmann::json& array) const;
 

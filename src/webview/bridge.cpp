@@ -38,6 +38,10 @@ std::string callback_script(std::uint32_t id, std::string_view value_json) {
   return script;
 }
 
+// The body of a call made with a value rather than bytes; a call without one
+// binds like an empty object.
+std::string value_body(const json& message) { return message.value("payload", json::object()).dump(); }
+
 }  // namespace
 
 struct Bridge::State : std::enable_shared_from_this<Bridge::State> {
@@ -151,7 +155,7 @@ void Bridge::State::handle_message(const std::string& text, const std::string& p
       }
       arguments = std::move(bytes).value();
     } else {
-      arguments = message.value("payload", json::object()).dump();
+      arguments = value_body(message);
     }
     Window window = window_handle();
     CommandRequest request{name, std::move(arguments), std::move(window), options.app,
@@ -166,7 +170,7 @@ CommandReply Bridge::State::run_framework_command(const std::string& name, const
   // Platform commands take no bytes: a bytes body only has to be told apart,
   // so that binding reports it.
   CommandArguments arguments = RawBytes{};
-  if (!message.value("raw", json()).is_array()) arguments = message.value("payload", json::object()).dump();
+  if (!message.value("raw", json()).is_array()) arguments = value_body(message);
   PlatformScope scope{*options.config, *options.window, *webview, listeners,
                       [this](std::string event, std::optional<std::string> target, std::string payload) {
                         emit(std::move(event), std::move(target), std::move(payload));

@@ -47,7 +47,6 @@ function installScriptedBackend(target, bridge, answers, scenario) {
       return null;
     },
     /** @param {{ serverType: string }} args */
-    /** @param {{ serverType: string }} args */
     async verify_files_for_specific_server({ serverType }) {
       await verifyHeld;
       return [...(missing[serverType] ?? [])];
