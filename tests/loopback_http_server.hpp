@@ -61,6 +61,9 @@ class LoopbackHttpServer {
     server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
       answer(request, response);
     });
+    // httplib gives up on a write after 5 s; on a loaded machine a client that
+    // reads an endless body can stall longer than that between reads.
+    server_.set_write_timeout(60, 0);
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
