@@ -41,7 +41,7 @@ function installScriptedBackend(target, bridge, answers, scenario) {
     async start_download_for_specific_server({ installPath, files, serverType }) {
       if (failingDownloads > 0) {
         failingDownloads--;
-        const failure = "Failed to download data/a.pak: HTTP 503 - Service Unavailable";
+        const failure = "Game server temporarily down\nTechnical details: HTTP 503 for data/a.pak";
         bridge.emit("download-error", failure);
         throw failure;
       }
@@ -183,6 +183,9 @@ async function afterAResetSetupStartsTheWizardOver(browser, url) {
 
   await page.locator("header").getByRole("button", { name: "Settings" }).click();
   await page.getByRole("button", { name: "Reset All Game Data" }).click();
+  // The last check's progress belongs to the install that is gone.
+  await cardSetupButton(page).waitFor();
+  assert.equal(await page.getByText(/^Verifying: /).count(), 0);
   // Nothing is recorded any more: the wizard starts over rather than offering Play on the old folder.
   await startSetup(page);
   await page.getByRole("heading", { name: "Finished" }).waitFor();
@@ -218,8 +221,24 @@ async function aFailedFirstDownloadOffersRetryAndSetup(browser, url) {
   assert.deepEqual(problems.filter((line) => !line.includes("HTTP 503")), []);
 }
 
+async function aTwoLineErrorShowsTwoLinesInItsToast(browser, url) {
+  const { page } = await openScriptedPage(browser, url, 1);
+  await startSetup(page);
+  const description = page.locator("li", { hasText: "Download Error" }).getByText(/^Game server temporarily down/);
+  await description.waitFor();
+  const shown = await description.evaluate((element) => ({
+    lines: element.innerText.split("\n"),
+    drawnLines: element.getBoundingClientRect().height / parseFloat(getComputedStyle(element).lineHeight),
+  }));
+  assert.deepEqual(shown, {
+    lines: ["Game server temporarily down", "Technical details: HTTP 503 for data/a.pak"],
+    drawnLines: 2,
+  });
+}
+
 await runChecks(distDir, [
   firstRunSetUpThroughTheWizardThenPlay,
   afterAResetSetupStartsTheWizardOver,
   aFailedFirstDownloadOffersRetryAndSetup,
+  aTwoLineErrorShowsTwoLinesInItsToast,
 ]);

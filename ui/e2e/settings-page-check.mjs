@@ -14,11 +14,13 @@ const INSTALLED = { install_path: "/games/pelrune", server_type: "live", complet
 
 /**
  * Runs in the page. The test server lacks one file until it is downloaded, the live server the
- * files of `scenario.damagedLive`; the live server is offline, the test server online. With
+ * files of `scenario.damagedLive`; each server's status is its entry in `scenario.statuses`, and
+ * a server without one cannot be reached. With
  * `scenario.holdFirstVerify` the first verification answers only once the check calls
  * `window.__pageCheck.releaseVerify()`.
  * @param {any} target @param {any} bridge @param {Record<string, unknown>} answers
- * @param {{ state: any, report: string, launcherManifest: string, damagedLive: string[], holdFirstVerify: boolean }} scenario
+ * @param {{ state: any, report: string, launcherManifest: string, damagedLive: string[], holdFirstVerify: boolean,
+ *   statuses: Record<string, unknown> }} scenario
  */
 function installScriptedBackend(target, bridge, answers, scenario) {
   let state = scenario.state;
@@ -39,8 +41,10 @@ function installScriptedBackend(target, bridge, answers, scenario) {
     open_url_in_browser: null,
     debug_manifest_access: scenario.report,
     /** @param {{ serverType: string }} args */
-    fetch_server_status: ({ serverType }) =>
-      JSON.stringify(serverType === "test" ? { status: "online", connected: 420, uptime: 7260 } : { status: "offline" }),
+    fetch_server_status({ serverType }) {
+      if (!(serverType in scenario.statuses)) throw "Failed to fetch server status: connection refused";
+      return JSON.stringify(scenario.statuses[serverType]);
+    },
     /** @param {{ installPath: string, serverType: string }} args */
     update_server_config({ installPath, serverType }) {
       state = { ...state, install_path: installPath, server_type: serverType };
@@ -80,6 +84,7 @@ const quietScenario = {
   launcherManifest: JSON.stringify({ files: [] }),
   damagedLive: [],
   holdFirstVerify: false,
+  statuses: { live: { status: "offline" }, test: { status: "online", connected: 420, uptime: 7260 } },
 };
 
 const newerLauncher = JSON.stringify({
@@ -120,6 +125,25 @@ const checks = [
       ["start_download_for_specific_server", { installPath: "/games/pelrune", files: ["data/test-only.pak"], serverType: "test" }],
     ]);
     assert.deepEqual(problems, []);
+  },
+
+  async function aSwitchToAnUnreachableServerShowsItOfflineWithoutTheOldFigures(browser, url) {
+    const { page, problems } = await openScriptedPage(browser, url, {
+      ...quietScenario,
+      statuses: { live: { status: "online", connected: 1000, uptime: 90061 } },
+    });
+    await page.getByText("1000 Players Online").waitFor();
+    await openSettings(page);
+    await page.locator("#server").selectOption("test");
+    await page.getByText("Successfully switched to test server and downloaded required files.").first().waitFor();
+    await page.waitForFunction(
+      () => window.__pageCheck.calls.filter(({ cmd, args }) => cmd === "fetch_server_status" && args.serverType === "test").length >= 3,
+    );
+
+    const card = page.locator(".glass-card", { has: page.getByRole("heading", { name: /Server:/ }) });
+    const shown = await card.evaluate((element) => element.innerText);
+    for (const line of ["Test Server: Offline", "0 Players Online", "0m", "Capacity: 0/2000"]) assert.ok(shown.includes(line), shown);
+    assert.deepEqual(problems.filter((line) => !line.includes("Failed to fetch server status")), []);
   },
 
   async function aHostileReportShowsItsMarkupAsText(browser, url) {

@@ -351,6 +351,20 @@ describe("refreshLauncherState", () => {
   });
 });
 
+describe("after Reset All Game Data", () => {
+  it("the card offers Setup without the progress row of the last check", async () => {
+    await renderDashboard({ get_download_state: INSTALL, verify_files_for_specific_server: inTurn([]) });
+    act(() => bridge.emit("verify-progress", { file_name: "data/d.pak", current_file: 4, total_files: 4 }));
+    answers.get_download_state = null;
+
+    await act(() => window.refreshLauncherState!());
+
+    expect(cardButtons()).toEqual(["Setup", "More Info"]);
+    expect(screen.queryByText(/^Verifying: /)).toBeNull();
+    expect(screen.queryByText(/%$/)).toBeNull();
+  });
+});
+
 describe("Play", () => {
   async function renderReady(script: Record<string, unknown> = {}) {
     await renderDashboard({

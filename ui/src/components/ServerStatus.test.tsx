@@ -140,6 +140,64 @@ describe("ServerStatus", () => {
     expect(refreshButton().disabled).toBe(false);
   });
 
+  describe("after a change of server type", () => {
+    const TEST_ONLINE = JSON.stringify({ status: "online", connected: 40, uptime: 120 });
+    const NO_FIGURES = { players: "0 Players Online", capacity: "Capacity: 0/2000", percent: "0%", bar: "0%" };
+    const refused = rejectWith("Failed to fetch server status: connection refused");
+    let chosen: string;
+
+    /** Starts on live; each server answers from its own outcomes, in turn. */
+    async function renderSwitchable(outcomes: Record<string, () => Promise<unknown>>) {
+      chosen = "live";
+      renderCard({
+        get_download_state: () => ({ server_type: chosen }),
+        fetch_server_status: (args: { serverType: string }) => outcomes[args.serverType](),
+      });
+      await flush();
+      expect(title()).toBe("Live Server: Online");
+    }
+
+    /** As the settings dialog does after storing a new server type. */
+    function switchTo(type: string) {
+      chosen = type;
+      act(() => void window.refreshServerStatus?.());
+    }
+
+    it.each([
+      ["the new server's first request fails", { test: inTurn(refused) }, ["test"], { title: "Test Server: Offline", ...NO_FIGURES }],
+      ["the new server answers an error page", { test: inTurn("<html>502 Bad Gateway</html>") }, ["test"],
+        { title: "Test Server: Offline", ...NO_FIGURES }],
+      ["the first server fails once chosen again", { live: inTurn(ONLINE, ONLINE, refused), test: inTurn(TEST_ONLINE) },
+        ["test", "live"], { title: "Live Server: Offline", ...NO_FIGURES }],
+      ["a later request for the new server fails", { test: inTurn(TEST_ONLINE, TEST_ONLINE, refused) }, ["test", "refresh"],
+        { title: "Test Server: Online", players: "40 Players Online", percent: "2%", bar: "2%" }],
+    ])("shows only the chosen server's figures when %s", async (_, outcomes, steps, expected) => {
+      await renderSwitchable({ live: inTurn(ONLINE), ...outcomes });
+      for (const step of steps) {
+        if (step === "refresh") fireEvent.click(refreshButton());
+        else switchTo(step);
+        await flush();
+      }
+      expect(figures()).toMatchObject(expected);
+    });
+
+    it("drops the old server's late answer and waits for the new one's", async () => {
+      const lateLive = deferred<string>();
+      const test = deferred<string>();
+      await renderSwitchable({ live: inTurn(ONLINE, ONLINE, lateLive.answer()), test: test.answer });
+      fireEvent.click(refreshButton());
+      switchTo("test");
+      await flush();
+      expect(figures()).toMatchObject({ title: "Test Server: Offline", ...NO_FIGURES });
+
+      await act(async () => lateLive.resolve(JSON.stringify({ status: "online", connected: 1999 })));
+      expect(figures()).toMatchObject({ title: "Test Server: Offline", ...NO_FIGURES });
+
+      await act(async () => test.resolve(TEST_ONLINE));
+      expect(figures()).toMatchObject({ title: "Test Server: Online", players: "40 Players Online" });
+    });
+  });
+
   it("re-reads the server type 100 ms after the hook is called, then the status", async () => {
     renderCard({
       get_download_state: inTurn({ server_type: "live" }, { server_type: "development" }),

@@ -24,6 +24,8 @@ import type { LauncherState } from "./launcherState";
 /** What the flows may do to the dashboard; `set` has no effect once the dashboard is gone. */
 export interface LauncherControls {
   set(state: LauncherState, label: string): void;
+  /** No install is recorded: the card offers Setup, and the progress of earlier work belongs to nothing. */
+  offerSetup(): void;
   current(): LauncherState;
 }
 
@@ -47,7 +49,7 @@ export async function runInitialVerification(controls: LauncherControls): Promis
   }
   const installPath = recordedInstallPath(state);
   if (!installPath) {
-    controls.set("verifying", "Setup");
+    controls.offerSetup();
     return;
   }
   controls.set("verifying", "Verify files");
@@ -198,7 +200,8 @@ export async function settleAfterDownloadError(controls: LauncherControls): Prom
   // Play is disabled at once; the label waits for the recorded state.
   if (controls.current() === "ready") controls.set("verifying", "Verify files");
   const installRecorded = recordedInstallPath(await readStateQuietly()) !== undefined;
-  controls.set("verifying", installRecorded ? "Verify files" : "Setup");
+  if (installRecorded) controls.set("verifying", "Verify files");
+  else controls.offerSetup();
 }
 
 /** Checks the recorded install again; never downloads and never shows a toast. */
@@ -214,7 +217,7 @@ export async function refreshLauncherState(controls: LauncherControls): Promise<
   if (!recordedInstallPath(state)) {
     console.log("Dashboard: No install state found, cannot refresh launcher state");
     // Without an install (say, after its data was reset) the card offers Setup, not Play.
-    controls.set("verifying", "Setup");
+    controls.offerSetup();
     return;
   }
 

@@ -14,7 +14,7 @@ import {
 } from "./launcherFlows";
 import { INITIAL_STATUS, type LauncherState, type LauncherStatus } from "./launcherState";
 
-const DETACHED: LauncherControls = { set: () => {}, current: () => "verifying" };
+const DETACHED: LauncherControls = { set: () => {}, offerSetup: () => {}, current: () => "verifying" };
 
 /**
  * The dashboard's launcher state: the start-up check, the window hooks, the event handlers and
@@ -56,11 +56,18 @@ export function useLauncher(onStartupDone: () => void) {
 
   useEffect(() => {
     let mounted = true;
+    const set = (state: LauncherState, label: string) => {
+      if (!mounted) return;
+      currentState.current = state;
+      setStatus({ state, label });
+    };
     controls.current = {
-      set(state, label) {
+      set,
+      offerSetup() {
         if (!mounted) return;
-        currentState.current = state;
-        setStatus({ state, label });
+        setVerifyProgress(undefined);
+        setDownloadProgress(undefined);
+        set("verifying", "Setup");
       },
       current: () => currentState.current,
     };

@@ -13,7 +13,8 @@ const HOOK_DELAY_MS = 100;
 /**
  * The chosen server's status document, kept from the last good answer, and the server type it is
  * for. Refreshed on mount, every 30 seconds, on `refresh` and through the window hook
- * `refreshServerStatus`, which re-reads the chosen server type first.
+ * `refreshServerStatus`, which re-reads the chosen server type first. A change of server type
+ * drops the document until the new type answers: the old server's figures are not the new one's.
  */
 export function useServerStatus() {
   const [status, setStatus] = useState<unknown>(undefined);
@@ -37,6 +38,7 @@ export function useServerStatus() {
 
   const loadServerType = useCallback(async (): Promise<string> => {
     const choose = (type: string) => {
+      if (type !== selected.current) setStatus(undefined);
       selected.current = type;
       setServerType(type);
       return type;

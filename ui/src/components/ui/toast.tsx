@@ -81,6 +81,7 @@ export const ToastDescription = forwardRef<
   ElementRef<typeof ToastPrimitive.Description>,
   ComponentPropsWithoutRef<typeof ToastPrimitive.Description>
 >(({ className, ...props }, ref) => (
-  <ToastPrimitive.Description ref={ref} className={cn("text-sm opacity-90", className)} {...props} />
+  // Back-end error texts carry line feeds ("...\nTechnical details: ..."); keep them as lines.
+  <ToastPrimitive.Description ref={ref} className={cn("whitespace-pre-line text-sm opacity-90", className)} {...props} />
 ));
 ToastDescription.displayName = "ToastDescription";

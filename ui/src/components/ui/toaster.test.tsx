@@ -20,4 +20,17 @@ describe("Toaster", () => {
     await userEvent.click(close);
     expect(screen.queryByText(text)).toBeNull();
   });
+
+  it("keeps the line breaks of a back-end text", () => {
+    render(<Toaster />);
+    const text = "The game server is temporarily down\nTechnical details: HTTP 503";
+    act(() => {
+      toast({ title: "Download Error", description: text, variant: "destructive" });
+    });
+
+    // Line feeds stay in the text; the style draws them as lines (the page check measures them).
+    const description = screen.getByText(/^The game server/);
+    expect(description.textContent).toBe(text);
+    expect(description.classList.contains("whitespace-pre-line")).toBe(true);
+  });
 });
