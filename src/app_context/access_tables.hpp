@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "utils/result.hpp"
-#include "webview/page_origin.hpp"
+#include "app_context/page_origin.hpp"
 
 struct PermissionSet {
   std::string identifier;

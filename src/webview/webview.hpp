@@ -16,15 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app_context/window_icon.hpp"
+
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
-
-// Raw pixels: 4 bytes a pixel (red, green, blue, alpha), rows top to bottom.
-struct WindowIcon {
-  std::span<const std::uint8_t> rgba;
-  int width;
-  int height;
-};
 
 struct WebviewOptions {
   std::string title;
