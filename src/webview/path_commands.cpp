@@ -87,7 +87,8 @@ Result<json> below_folder(const BaseFolder& folder, const std::string& identifie
     return args.invalid_args("path", "\"" + path + "\" climbs above the folder " + std::string(folder.name));
   auto base = folder.system_folder();
   if (!base) return fail("No folder for " + std::string(folder.name) + ": HOME is not an absolute path");
-  return json(posix_join({base->string(), folder.per_application ? identifier : "", std::string(folder.below), normal}));
+  return json(
+      posix_join({base->string(), folder.per_application ? identifier : "", std::string(folder.below), normal}));
 }
 
 Result<json> resolve_directory(PlatformScope& scope, ArgumentBinder& args) {
