@@ -37,6 +37,8 @@ put src/main/command_table.cpp '#include "game_files/commands.hpp"' '#include "w
 put src/runtime/console.cpp '#include "runtime/console.hpp"' '#include "json/json_reader.hpp"'
 put src/game_files/server_config.cpp '#include "build_settings.hpp"' '#include <string>' '#include "utils/result.hpp"'
 put src/utils/os_error.cpp '  #  include "utils/os_error.hpp"'
+put src/webview/main_window.hpp '#include "app_context/app_context.hpp"'
+put src/platform/process_spawner.cpp '#include "runtime/console.hpp"'
 expect 0 ''
 
 put src/utils/trim.hpp '#pragma once' '' '#include "runtime/console.hpp"'
@@ -53,5 +55,23 @@ $root/src/webview/bridge.cpp:3: webview/ (layer 4) includes \"main/panic_hook.hp
 $root/config/application_config.hpp:2: includes \"game_files/model.hpp\", but a header outside src/ includes none of ours
 $root/config/plugin_permissions.hpp:1: listed in check_layers.py but missing
 check_layers: 7 fault(s) in the layers"
+
+# Folders of one layer that include each other in a circle, of two and of three.
+rm -rf "${root:?}"/*
+put cmake/build_settings.hpp.in '#pragma once'
+put config/application_config.hpp '#pragma once'
+put config/plugin_permissions.hpp '#pragma once'
+put src/webview/main_window.hpp '#include "app_context/app_context.hpp"'
+put src/app_context/access_tables.hpp '#include "utils/result.hpp"' '#include "webview/page_origin.hpp"'
+put src/json/json_reader.cpp '#include "net/body_text.hpp"'
+put src/net/http_client.cpp '#include "runtime/console.hpp"'
+put src/runtime/console.cpp '#include "json/json_writer.hpp"'
+put src/platform/process_spawner.cpp '#include "runtime/console.hpp"'
+expect 1 "$root/src/app_context/access_tables.hpp:2: app_context/ includes \"webview/page_origin.hpp\" of webview/, a cycle in layer 4: app_context/ -> webview/ -> app_context/
+$root/src/json/json_reader.cpp:1: json/ includes \"net/body_text.hpp\" of net/, a cycle in layer 2: json/ -> net/ -> runtime/ -> json/
+$root/src/net/http_client.cpp:1: net/ includes \"runtime/console.hpp\" of runtime/, a cycle in layer 2: net/ -> runtime/ -> json/ -> net/
+$root/src/runtime/console.cpp:1: runtime/ includes \"json/json_writer.hpp\" of json/, a cycle in layer 2: runtime/ -> json/ -> net/ -> runtime/
+$root/src/webview/main_window.hpp:1: webview/ includes \"app_context/app_context.hpp\" of app_context/, a cycle in layer 4: webview/ -> app_context/ -> webview/
+check_layers: 5 fault(s) in the layers"
 
 exit $((failures > 0))

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Keeps the back end in layers: a file under src/ may include its own layer
-and the layers below it, never one above.
+and the layers below it, never one above. Folders of one layer may include
+each other only one way: a cycle among them is a fault too, so within a layer
+one folder still sits below the other.
 
 usage: check_layers.py SRC_DIR
 
@@ -10,9 +12,11 @@ or keeps in config/: those hold constants only and include nothing of ours
 (checked here too), so they sit below every layer and any file may include
 them. Only the ones listed here are accepted, so a same-folder include
 without its folder fails. Prints one line per fault, "FILE:LINE: ...", and
-exits with 1 when there is any.
+exits with 1 when there is any; a cycle is reported at one include of each of
+its steps.
 """
 
+import collections
 import pathlib
 import re
 import sys
@@ -70,6 +74,53 @@ def faults_of(path, src_dir):
                    f" of {target}/ (layer {target_layer})")
 
 
+def same_layer_includes(files, src_dir):
+    """{(folder, target folder): (file, line, included)} for the first include
+    of each pair of distinct folders of one layer."""
+    first = {}
+    for path in files:
+        folder = path.relative_to(src_dir).parts[0]
+        for number, included in includes_of(path):
+            target = included.split("/", 1)[0] if "/" in included else None
+            if target == folder or folder not in LAYER_OF_FOLDER or target not in LAYER_OF_FOLDER:
+                continue
+            if LAYER_OF_FOLDER[target] == LAYER_OF_FOLDER[folder]:
+                first.setdefault((folder, target), (path, number, included))
+    return first
+
+
+def way_back(edges, start, goal):
+    """The shortest list of folders from start to goal along edges, or None."""
+    came_from = {start: None}
+    queue = collections.deque([start])
+    while queue:
+        folder = queue.popleft()
+        if folder == goal:
+            way = []
+            while folder is not None:
+                way.append(folder)
+                folder = came_from[folder]
+            return way[::-1]
+        for target in sorted(edges[folder]):
+            if target not in came_from:
+                came_from[target] = folder
+                queue.append(target)
+    return None
+
+
+def cycle_faults(files, src_dir):
+    includes = same_layer_includes(files, src_dir)
+    edges = collections.defaultdict(set)
+    for folder, target in includes:
+        edges[folder].add(target)
+    for (folder, target), (path, number, included) in sorted(includes.items()):
+        back = way_back(edges, target, folder)
+        if back is not None:
+            cycle = " -> ".join(f"{name}/" for name in [folder] + back)
+            yield (f"{path}:{number}: {folder}/ includes \"{included}\" of {target}/,"
+                   f" a cycle in layer {LAYER_OF_FOLDER[folder]}: {cycle}")
+
+
 def faults_outside_src(src_dir):
     for source in HEADERS_OUTSIDE_SRC.values():
         path = src_dir.parent / source
@@ -88,6 +139,7 @@ def main():
     if not files:
         sys.exit(f"check_layers: no sources under {src_dir}")
     faults = [fault for path in files for fault in faults_of(path, src_dir)]
+    faults += cycle_faults(files, src_dir)
     faults += faults_outside_src(src_dir)
     for fault in faults:
         print(fault)

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app_context/page_origin.hpp"
 #include "utils/result.hpp"
-#include "webview/page_origin.hpp"
 
 struct PermissionSet {
   std::string identifier;

@@ -14,7 +14,7 @@
 
 #include "app_context/access_tables.hpp"
 #include "app_context/embedded_files.hpp"
-#include "webview/webview.hpp"
+#include "app_context/window_icon.hpp"
 
 struct WindowConfig {
   std::string label;

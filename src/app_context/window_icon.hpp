@@ -1,10 +1,17 @@
-// The default window icon: raw pixels in the program's read-only data.
+// Window icons as raw pixels, and the default one in the program's read-only data.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
+// Raw pixels: 4 bytes a pixel (red, green, blue, alpha), rows top to bottom.
+struct WindowIcon {
+  std::span<const std::uint8_t> rgba;
+  int width;
+  int height;
+};
+
 inline constexpr int window_icon_size = 256;
 
-// 256 x 256 pixels, 4 bytes each (red, green, blue, alpha), rows top to bottom.
+// The default icon: window_icon_size pixels square.
 std::span<const std::uint8_t> window_icon_rgba();

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "app_context/app_context.hpp"
+#include "app_context/page_origin.hpp"
 #include "runtime/command_request.hpp"
 #include "utils/result.hpp"
-#include "webview/page_origin.hpp"
 #include "webview/webview.hpp"
 
 // Answers whether a framework command ("plugin:X|Y") may run for this window

@@ -1,38 +1,14 @@
 // "plugin:path|...": path texts taken apart and put together lexically (the
 // file system is never asked), and the application's known folders.
-#include <glib.h>
-
 #include <filesystem>
 
+#include "platform/user_folders.hpp"
 #include "webview/platform_commands.hpp"
+#include "webview/posix_path.hpp"
 
 namespace {
 
 using json = nlohmann::json;
-namespace fs = std::filesystem;
-
-std::string normalized(const std::string& path) {
-  std::string normal = fs::path(path).lexically_normal().string();
-  return normal.empty() ? "." : normal;
-}
-
-// Segments joined with "/", as written: a later absolute segment does not
-// replace the earlier ones.
-std::string joined(const std::vector<std::string>& segments) {
-  std::string path;
-  for (const auto& segment : segments) {
-    if (segment.empty()) continue;
-    if (!path.empty()) path += '/';
-    path += segment;
-  }
-  return normalized(path);
-}
-
-// The path without a trailing separator, so "a/b/" names "b".
-fs::path named(const std::string& path) {
-  fs::path normal = fs::path(normalized(path));
-  return normal.has_filename() ? normal : normal.parent_path();
-}
 
 Result<json> with_path(ArgumentBinder& args, Result<json> (*answer)(const std::string& path)) {
   auto path = args.text("path");
@@ -45,9 +21,7 @@ Result<json> basename(PlatformScope&, ArgumentBinder& args) {
   if (!path) return fail(path.error());
   auto suffix = args.optional_text("ext");
   if (!suffix) return fail(suffix.error());
-  fs::path name = named(path.value());
-  if (!name.has_filename()) return fail("Path \"" + path.value() + "\" has no base name");
-  std::string base = name.filename().string();
+  std::string base = posix_basename(path.value());
   // The suffix goes as written (".json"), unless it is the whole name.
   if (const auto& ext = suffix.value(); ext && base.size() > ext->size() && base.ends_with(*ext))
     base.resize(base.size() - ext->size());
@@ -55,61 +29,67 @@ Result<json> basename(PlatformScope&, ArgumentBinder& args) {
 }
 
 Result<json> dirname(PlatformScope&, ArgumentBinder& args) {
-  return with_path(args, [](const std::string& path) -> Result<json> {
-    fs::path name = named(path);
-    if (!name.has_relative_path() || !name.has_parent_path())
-      return fail("Path \"" + path + "\" has no parent folder");
-    return json(name.parent_path().string());
-  });
+  return with_path(args, [](const std::string& path) -> Result<json> { return json(posix_dirname(path)); });
 }
 
 // Without the dot: "json" for "server_config.json".
 Result<json> extname(PlatformScope&, ArgumentBinder& args) {
   return with_path(args, [](const std::string& path) -> Result<json> {
-    std::string extension = named(path).extension().string();
+    std::string extension = posix_extname(path);
     if (extension.empty()) return fail("Path \"" + path + "\" has no extension");
     return json(extension.substr(1));
   });
 }
 
 Result<json> is_absolute(PlatformScope&, ArgumentBinder& args) {
-  return with_path(args, [](const std::string& path) -> Result<json> { return json(fs::path(path).is_absolute()); });
+  return with_path(args, [](const std::string& path) -> Result<json> { return json(path.starts_with('/')); });
 }
 
 Result<json> normalize(PlatformScope&, ArgumentBinder& args) {
-  return with_path(args, [](const std::string& path) -> Result<json> { return json(normalized(path)); });
+  return with_path(args, [](const std::string& path) -> Result<json> { return json(posix_normalize(path)); });
 }
 
 Result<json> join(PlatformScope&, ArgumentBinder& args) {
   auto paths = args.list("paths");
   if (!paths) return fail(paths.error());
-  return json(joined(paths.value()));
+  return json(posix_join(paths.value()));
 }
 
-// From the last absolute segment on, or from the current folder when none is.
 Result<json> resolve(PlatformScope&, ArgumentBinder& args) {
   auto paths = args.list("paths");
   if (!paths) return fail(paths.error());
-  fs::path resolved = fs::current_path();
-  for (const auto& segment : paths.value())
-    if (!segment.empty()) resolved /= segment;
-  return json(normalized(resolved.string()));
+  return json(posix_resolve(paths.value(), std::filesystem::current_path().string()));
 }
 
 struct BaseFolder {
   std::string_view name;
-  const char* (*system_folder)();
+  std::optional<std::filesystem::path> (*system_folder)();
   bool per_application;    // in a folder named by the identifier
   std::string_view below;  // a folder of its own below that
 };
 // The per-user folders of the freedesktop layout.
 constexpr BaseFolder base_folders[] = {
-    {"appConfig", g_get_user_config_dir, true, ""},
-    {"appData", g_get_user_data_dir, true, ""},
-    {"appCache", g_get_user_cache_dir, true, ""},
-    {"appLog", g_get_user_state_dir, true, "logs"},
-    {"home", g_get_home_dir, false, ""},
+    {"appConfig", [] { return user_base_folder("XDG_CONFIG_HOME", ".config"); }, true, ""},
+    {"appData", [] { return user_base_folder("XDG_DATA_HOME", ".local/share"); }, true, ""},
+    {"appCache", [] { return user_base_folder("XDG_CACHE_HOME", ".cache"); }, true, ""},
+    {"appLog", [] { return user_base_folder("XDG_STATE_HOME", ".local/state"); }, true, "logs"},
+    {"home", user_home_folder, false, ""},
 };
+
+// `path` below the folder: relative, and not climbing above it once normalised.
+Result<json> below_folder(const BaseFolder& folder, const std::string& identifier, const std::string& path,
+                          ArgumentBinder& args) {
+  const std::string normal = posix_normalize(path);
+  if (normal.starts_with('/'))
+    return args.invalid_args("path", "\"" + path + "\" is absolute, expected a path below the folder " +
+                                         std::string(folder.name));
+  if (normal == ".." || normal.starts_with("../"))
+    return args.invalid_args("path", "\"" + path + "\" climbs above the folder " + std::string(folder.name));
+  auto base = folder.system_folder();
+  if (!base) return fail("No folder for " + std::string(folder.name) + ": HOME is not an absolute path");
+  return json(
+      posix_join({base->string(), folder.per_application ? identifier : "", std::string(folder.below), normal}));
+}
 
 Result<json> resolve_directory(PlatformScope& scope, ArgumentBinder& args) {
   auto directory = args.text("directory");
@@ -118,8 +98,7 @@ Result<json> resolve_directory(PlatformScope& scope, ArgumentBinder& args) {
   if (!path) return fail(path.error());
   for (const auto& folder : base_folders)
     if (folder.name == directory.value())
-      return json(joined({folder.system_folder(), folder.per_application ? scope.app.identifier : "",
-                          std::string(folder.below), path.value().value_or("")}));
+      return below_folder(folder, scope.app.identifier, path.value().value_or(""), args);
   std::string known;
   for (const auto& folder : base_folders) known += (known.empty() ? "" : ", ") + std::string(folder.name);
   return args.invalid_args("directory", "unknown folder \"" + directory.value() + "\", expected one of " + known);

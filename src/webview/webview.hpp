@@ -11,20 +11,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app_context/window_icon.hpp"
+
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
-
-// Raw pixels: 4 bytes a pixel (red, green, blue, alpha), rows top to bottom.
-struct WindowIcon {
-  std::span<const std::uint8_t> rgba;
-  int width;
-  int height;
-};
 
 struct WebviewOptions {
   std::string title;

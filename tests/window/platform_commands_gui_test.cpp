@@ -57,7 +57,7 @@ TEST_F(PlatformCommandsTest, EveryAllowedCommandOfTheFiveGroupsAnswers) {
       {"plugin:path|extname", {R"({"path":"data/art.tar.gz"})", R"("gz")"}},
       {"plugin:path|is_absolute", {R"({"path":"games/pelrune"})", "false"}},
       {"plugin:path|join", {R"({"paths":["/games","pelrune","","../Pelrune.exe"]})", R"("/games/Pelrune.exe")"}},
-      {"plugin:path|normalize", {R"({"path":"a//b/./c/.."})", R"("a/b/")"}},
+      {"plugin:path|normalize", {R"({"path":"a//b/./c/.."})", R"("a/b")"}},
       {"plugin:path|resolve", {R"({"paths":["x","/games","y"]})", R"("/games/y")"}},
       {"plugin:path|resolve_directory",
        {R"({"directory":"appConfig","path":"a/../settings.json"})", json_string(config_folder("settings.json"))}},
@@ -121,9 +121,7 @@ TEST_F(PlatformCommandsTest, BadArgumentsAreAnsweredAsTheProgramsOwnCommandsAre)
       {"plugin:path|resolve_directory", R"({"directory":"desktop"})",
        "invalid args `directory` for command `plugin:path|resolve_directory`: unknown folder \"desktop\", expected "
        "one of appConfig, appData, appCache, appLog, home"},
-      {"plugin:path|dirname", R"({"path":"/"})", "Path \"/\" has no parent folder"},
       {"plugin:path|extname", R"({"path":"/games/README"})", "Path \"/games/README\" has no extension"},
-      {"plugin:path|basename", R"({"path":"/"})", "Path \"/\" has no base name"},
       {"plugin:window|monitor_from_point", R"({"x":"1","y":2})",
        "invalid args `x` for command `plugin:window|monitor_from_point`: invalid type: string \"1\", expected a "
        "number"},
