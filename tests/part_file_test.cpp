@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ended_process.hpp"
 #include "file_bytes.hpp"
 #include "temp_dir.hpp"
 
@@ -22,13 +23,6 @@ std::vector<std::string> names_in(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::ranges::sort(names);
   return names;
-}
-
-pid_t ended_process() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return child;
 }
 
 TEST(PartFileTest, TheExitPathRemovesThePartFilesBeingWrittenAndNothingElse) {

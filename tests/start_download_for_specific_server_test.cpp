@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +9,7 @@
 #include <thread>
 
 #include "download_fixture.hpp"
+#include "ended_process.hpp"
 #include "game_files/debug_render.hpp"
 #include "game_files/model_json.hpp"
 #include "game_files/commands.hpp"
@@ -234,11 +234,7 @@ TEST_F(SpecificServerDownloadTest, AnEndlessBodyWithoutALengthFailsAsABrokenTran
 // A process killed mid-file leaves its part file; the next run into that
 // folder removes it, unless its process still runs (another launcher).
 TEST_F(SpecificServerDownloadTest, PartFilesOfEndedProcessesAreRemovedFromTheFoldersWrittenInto) {
-  const pid_t ended_child = ::fork();
-  ASSERT_GE(ended_child, 0);
-  if (ended_child == 0) ::_exit(0);
-  ASSERT_EQ(::waitpid(ended_child, nullptr, 0), ended_child);
-  const std::string ended = std::to_string(ended_child);
+  const std::string ended = std::to_string(ended_process());
   const std::string running = ".b.bin." + std::to_string(::getppid()) + "-0.part";
   temp.write("game/.a.bin." + ended + "-0.part", "half of a");
   temp.write("game/data/.b.bin." + ended + "-2.part", "half of b");
