@@ -15,6 +15,7 @@
 #include "runtime/console.hpp"
 #include "runtime/crash_sink.hpp"
 #include "runtime/sleeper.hpp"
+#include "utils/debug_quote.hpp"
 
 namespace {
 
@@ -111,6 +112,8 @@ TEST_F(DownloadRunTurnsTest, ARunWaitsWhileAnotherProcessDownloads) {
   ASSERT_TRUE(eventually([&] { return waiting_lines() == 1; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(server.requests().empty()) << "the run went on while another process held its turn";
+  EXPECT_EQ(console.out(), (std::vector<std::string>{"start_download_for_specific_server called with server_type: 'test'",
+                                                     waiting_line}));
 
   ASSERT_EQ(::write(release[1], &byte, 1), 1);
   int status = 0;
@@ -121,6 +124,23 @@ TEST_F(DownloadRunTurnsTest, ARunWaitsWhileAnotherProcessDownloads) {
   EXPECT_EQ(game_file("a.bin"), "a");
   EXPECT_EQ(waiting_lines(), 1u);
   for (int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
+}
+
+// A lock the system refuses (here download.lock is a folder) is said once,
+// and the runs go on without it.
+TEST_F(DownloadRunTurnsTest, ALockThatCannotBeTakenIsReportedOnceAndTheRunsGoOn) {
+  serve_files("test", {{"a.bin", "a"}});
+  const std::filesystem::path lock_path = config_home.file(download_lock_file_name);
+  std::filesystem::create_directories(lock_path);
+
+  for (int run = 0; run < 2; ++run) {
+    const Status result = start_run("test").get();
+    ASSERT_TRUE(result.ok()) << result.error();
+  }
+  EXPECT_EQ(console.err(), std::vector<std::string>{"Cannot lock " + debug_quote(lock_path.string()) +
+                                                    ": Is a directory (os error 21); downloads go on without keeping "
+                                                    "other launcher processes out"});
+  EXPECT_EQ(waiting_lines(), 0u);
 }
 
 }  // namespace

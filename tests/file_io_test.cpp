@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ended_process.hpp"
 #include "file_bytes.hpp"
 #include "temp_dir.hpp"
 #include "utils/os_error.hpp"
@@ -146,11 +147,7 @@ TEST(WriteFileAtomically, WriterKilledBeforeRenameLeavesOldFileIntact) {
 // Only this target's temporary files whose writer has ended go; a writer
 // that still runs keeps its file, and other names are left alone.
 TEST(WriteFileAtomically, RemovesTheTemporaryFilesOfEndedWritersOnly) {
-  const pid_t ended_child = ::fork();
-  ASSERT_GE(ended_child, 0);
-  if (ended_child == 0) ::_exit(0);
-  ASSERT_EQ(::waitpid(ended_child, nullptr, 0), ended_child);
-  const std::string ended = std::to_string(ended_child);
+  const std::string ended = std::to_string(ended_process());
   const std::string running = std::to_string(::getppid());
 
   TempDir dir;

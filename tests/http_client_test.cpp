@@ -175,6 +175,44 @@ TEST(HttpClientTest, ABodyReadWholeStopsAtItsLimit) {
   EXPECT_LT(pieces_sent.load() * piece, 32 * mebibyte);
 }
 
+// Only a body that announces no length is held to the stream limit; one
+// that announces its length is read to that length.
+TEST(HttpClientTest, AStreamWithoutALengthStopsAtItsLimit) {
+  constexpr std::size_t mebibyte = std::size_t{1} << 20;
+  HttpRequestOptions options;
+  options.max_unannounced_stream_bytes = mebibyte;
+
+  LoopbackHttpServer server;
+  LoopbackReply fits = LoopbackReply::body(std::string(mebibyte, 'a'));
+  fits.framing = LoopbackReply::Framing::chunked;
+  server.route("/fits", fits);
+  server.route("/announced", LoopbackReply::body(std::string(2 * mebibyte, 'a')));
+  server.route("/endless", LoopbackReply::endless(std::string(64 * 1024, 'a')));
+
+  struct Case {
+    const char* path;
+    End end;
+    std::size_t at_most;
+  };
+  const Case cases[] = {{"/fits", End::complete, mebibyte},
+                        {"/announced", End::complete, 2 * mebibyte},
+                        {"/endless", End::broken, mebibyte}};
+  HttpClient client;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::size_t received = 0;
+    auto response = client.get_stream(server.url(c.path), options, {}, [&](std::string_view chunk) {
+      received += chunk.size();
+      return true;
+    });
+    ASSERT_TRUE(response.ok()) << response.error();
+    EXPECT_EQ(response.value().end, c.end) << response.value().error;
+    EXPECT_LE(received, c.at_most);
+    if (c.end == End::complete) EXPECT_EQ(received, c.at_most);
+    else EXPECT_EQ(response.value().error, "response body is larger than 1 MiB");
+  }
+}
+
 TEST(HttpClientTest, SinkCanStopTheTransfer) {
   LoopbackHttpServer server;
   server.route("/f", LoopbackReply::body("abc"));

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <stdexcept>
+#include <thread>
 
 #include "download_fixture.hpp"
+#include "ended_process.hpp"
 #include "game_files/debug_render.hpp"
 #include "game_files/model_json.hpp"
 #include "game_files/commands.hpp"
@@ -208,6 +214,69 @@ TEST_F(SpecificServerDownloadTest, ABodyCutShortLeavesTheEarlierFileWholeAndNoTe
   EXPECT_EQ(game_file("a.bin"), "earlier a");
   EXPECT_EQ(directory_names(install_path()), std::vector<std::string>{"a.bin"});
   EXPECT_FALSE(std::filesystem::exists(state_file()));
+}
+
+TEST_F(SpecificServerDownloadTest, AnEndlessBodyWithoutALengthFailsAsABrokenTransfer) {
+  serve_game("test", {{"a.bin", "0123456789"}});
+  server.route("/files/a.bin", LoopbackReply::endless(std::string(256 * 1024, 'x')));
+  temp.write("game/a.bin", "earlier a");
+
+  const Status result = run();
+  ASSERT_FALSE(result.ok());
+  // Twice the manifest's 10 bytes, plus 64 MiB.
+  EXPECT_EQ(result.error(), "Failed to read download stream for a.bin: response body is larger than 67108884 bytes");
+  EXPECT_EQ(events().back(), (RecordedEvent{"download-error", json_string(result.error())}));
+  EXPECT_EQ(game_file("a.bin"), "earlier a");
+  EXPECT_EQ(directory_names(install_path()), std::vector<std::string>{"a.bin"});
+  EXPECT_FALSE(std::filesystem::exists(state_file()));
+}
+
+// A process killed mid-file leaves its part file; the next run into that
+// folder removes it, unless its process still runs (another launcher).
+TEST_F(SpecificServerDownloadTest, PartFilesOfEndedProcessesAreRemovedFromTheFoldersWrittenInto) {
+  const std::string ended = std::to_string(ended_process());
+  const std::string running = ".b.bin." + std::to_string(::getppid()) + "-0.part";
+  temp.write("game/.a.bin." + ended + "-0.part", "half of a");
+  temp.write("game/data/.b.bin." + ended + "-2.part", "half of b");
+  temp.write("game/data/" + running, "being written");
+  serve_game("test", {{"a.bin", "a"}, {"data/b.bin", "b"}});
+
+  const Status result = run();
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(directory_names(install_path()), (std::vector<std::string>{"a.bin", "data"}));
+  EXPECT_EQ(directory_names(temp.path() / "game/data"), (std::vector<std::string>{running, "b.bin"}));
+}
+
+// The first file is written at once; the second finishes within the
+// checkpoint interval and must not wait for the slow third to end.
+TEST_F(SpecificServerDownloadTest, AFinishedFileIsRecordedWhileTheNextOneArrives) {
+  serve_game("test", {{"a.bin", "a"}, {"b.bin", "b"}, {"slow.bin", std::string(40, 's')}});
+  std::atomic<bool> recorded_during_body = false;
+  LoopbackReply slow;
+  slow.content_type = "application/octet-stream";
+  slow.pieces.assign(40, "s");
+  slow.before_piece = [&](std::size_t i) {
+    if (i == 0 || recorded_during_body) return;
+    const auto state = file_bytes(state_file());
+    recorded_during_body = state && state->find("\"b.bin\"") != std::string::npos;
+    if (!recorded_during_body) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  };
+  server.route("/files/slow.bin", slow);
+
+  ASSERT_TRUE(run().ok());
+  EXPECT_TRUE(recorded_during_body);
+}
+
+// Whichever way a run ends, the files it finished are on record.
+TEST_F(SpecificServerDownloadTest, ARunEndedByAnExceptionLeavesEveryFinishedFileRecorded) {
+  serve_game("test", {{"a.bin", "a"}, {"b.bin", "b"}, {"c.bin", "c"}});
+  const Window closing{[](std::string_view, std::string payload) {
+    if (payload.find("c.bin") != std::string::npos) throw std::runtime_error("the window is gone");
+  }};
+
+  EXPECT_THROW(start_download_for_specific_server(closing, install_path(), std::nullopt, "test"), std::runtime_error);
+  EXPECT_EQ(file_bytes(state_file()), checkpoint(false, {"a.bin", "b.bin"}, install_path(), "test"));
+  EXPECT_EQ(directory_names(install_path()), (std::vector<std::string>{"a.bin", "b.bin"}));
 }
 
 TEST_F(SpecificServerDownloadTest, WhateverStandsAtAFileNameIsReplacedWithoutBeingOpenedOrFollowed) {

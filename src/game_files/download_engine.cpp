@@ -1,6 +1,8 @@
 #include "game_files/download_engine.hpp"
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 
 #include "game_files/debug_render.hpp"
@@ -19,14 +21,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A body that announces no length may pass the manifest's size (the hash
+// decides), but not without bound: an endless one would fill the disk.
+constexpr std::uint64_t unannounced_body_slack = std::uint64_t{64} << 20;
+
+std::optional<std::size_t> unannounced_body_limit(std::uint64_t manifest_size) {
+  constexpr std::uint64_t most = std::numeric_limits<std::size_t>::max();
+  if (manifest_size > (most - unannounced_body_slack) / 2) return std::nullopt;
+  return static_cast<std::size_t>(2 * manifest_size + unannounced_body_slack);
+}
+
 class EntryRun {
  public:
   EntryRun(const DownloadRules& rules, const DownloadJob& job, CompletedList& completed,
-           DownloadCheckpoints& checkpoints, std::size_t index)
+           DownloadCheckpoints& checkpoints, LeftoverPartFiles& leftovers, std::size_t index)
       : rules_(rules),
         job_(job),
         completed_(completed),
         checkpoints_(checkpoints),
+        leftovers_(leftovers),
         entry_(*job.selection[index]),
         index_(index) {
     facts_.path = entry_.path;
@@ -61,6 +74,7 @@ class EntryRun {
         return failure(EntryFailure::create_directory);
       }
     }
+    leftovers_.remove_from(full_path->parent_path());
     return fetch(*full_path);
   }
 
@@ -79,6 +93,7 @@ class EntryRun {
 
     auto open_after_success = [&](const HttpResponseHead& head) {
       if (!head.success()) return false;
+      checkpoints_.write_when_due();
       progress.total_bytes = head.content_length.value_or(entry_.size);
       open_error = part.open();
       return open_error == 0;
@@ -91,9 +106,12 @@ class EntryRun {
       if (hasher) hasher->update(chunk);
       progress.bytes_downloaded += chunk.size();
       emit_to_window(job_.window, "download-progress", serialize_download_progress(progress));
+      checkpoints_.write_when_due();
       return true;
     };
-    auto response = job_.client.get_stream(url, {}, open_after_success, write_chunk);
+    HttpRequestOptions options;
+    options.max_unannounced_stream_bytes = unannounced_body_limit(entry_.size);
+    auto response = job_.client.get_stream(url, options, open_after_success, write_chunk);
 
     if (!response) {
       facts_.error = response.error();
@@ -151,6 +169,7 @@ class EntryRun {
   const DownloadJob& job_;
   CompletedList& completed_;
   DownloadCheckpoints& checkpoints_;
+  LeftoverPartFiles& leftovers_;
   const GameFile& entry_;
   std::size_t index_;
   EntryFacts facts_;
@@ -184,8 +203,9 @@ Status download_to_completion(const DownloadRules& rules, const DownloadJob& job
 
   CompletedList completed(job.completed_files);
   DownloadCheckpoints checkpoints(job.install_path, completed, job.server_type);
+  LeftoverPartFiles leftovers;
   for (std::size_t i = 0; i < job.selection.size(); ++i) {
-    Status entry = EntryRun(rules, job, completed, checkpoints, i).run();
+    Status entry = EntryRun(rules, job, completed, checkpoints, leftovers, i).run();
     if (!entry) return entry;
   }
   checkpoints.finish();

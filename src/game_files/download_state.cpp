@@ -45,9 +45,21 @@ DownloadCheckpoints::DownloadCheckpoints(const std::string& install_path, Comple
                                          const std::string& server_type)
     : install_path_(install_path), completed_files_(completed_files), server_type_(server_type) {}
 
+DownloadCheckpoints::~DownloadCheckpoints() {
+  try {
+    flush();
+  } catch (...) {
+    // Out of memory while unwinding: the next run verifies those files again.
+  }
+}
+
 void DownloadCheckpoints::file_recorded() {
   unwritten_ = true;
-  if (!last_write_ || std::chrono::steady_clock::now() - *last_write_ >= interval) write(false);
+  write_when_due();
+}
+
+void DownloadCheckpoints::write_when_due() {
+  if (unwritten_ && (!last_write_ || std::chrono::steady_clock::now() - *last_write_ >= interval)) write(false);
 }
 
 void DownloadCheckpoints::flush() {

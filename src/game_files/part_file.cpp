@@ -3,20 +3,45 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <optional>
 #include <string>
+
+#include "utils/ended_writer_files.hpp"
 
 namespace {
 
 // Room left in a file name for the pid, the attempt and the suffix, so a
 // target whose own name is near the system's limit still gets one.
 constexpr std::size_t kept_name_bytes = 200;
+constexpr std::string_view suffix = ".part";
 
 // A leading dot and the ".part" suffix keep it out of sight; the pid and the
 // attempt keep it apart from any other file, which O_EXCL makes sure of.
 std::filesystem::path temporary_name(const std::filesystem::path& target, unsigned attempt) {
   const std::string name = target.filename().string().substr(0, kept_name_bytes);
   return target.parent_path() /
-         ("." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part");
+         ("." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + std::string(suffix));
+}
+
+// The writer's pid in a name that temporary_name gives, or nothing.
+std::optional<pid_t> part_file_writer(std::string_view name) {
+  if (!name.starts_with('.') || !name.ends_with(suffix)) return std::nullopt;
+  name.remove_suffix(suffix.size());
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot < 2) return std::nullopt;  // the target's name is not empty
+  return writer_pid_of_tag(name.substr(dot + 1));
+}
+
+// The PartFiles whose temporary file exists, linked through their members.
+struct OpenPartFiles {
+  std::mutex mutex;
+  PartFile* first = nullptr;
+};
+
+OpenPartFiles& open_part_files() {
+  static OpenPartFiles list;
+  return list;
 }
 
 }  // namespace
@@ -25,16 +50,35 @@ PartFile::PartFile(std::filesystem::path target) : target_(std::move(target)) {}
 
 PartFile::~PartFile() {
   file_.reset();
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (temporary_.empty()) return;
+  std::lock_guard lock(open_part_files().mutex);
+  ::unlink(temporary_.c_str());
+  set_temporary({});
+}
+
+void PartFile::set_temporary(std::filesystem::path temporary) {
+  OpenPartFiles& list = open_part_files();
+  if (!temporary_.empty()) {
+    (previous_open_ ? previous_open_->next_open_ : list.first) = next_open_;
+    if (next_open_) next_open_->previous_open_ = previous_open_;
+    previous_open_ = next_open_ = nullptr;
+  }
+  temporary_ = std::move(temporary);
+  if (!temporary_.empty()) {
+    next_open_ = list.first;
+    if (next_open_) next_open_->previous_open_ = this;
+    list.first = this;
+  }
 }
 
 int PartFile::open() {
+  std::lock_guard lock(open_part_files().mutex);
   for (unsigned attempt = 0;; ++attempt) {
     std::filesystem::path candidate = temporary_name(target_, attempt);
     const int fd = open_retrying(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       file_.reset(fd);
-      temporary_ = std::move(candidate);
+      set_temporary(std::move(candidate));
       return 0;
     }
     if (errno != EEXIST) return errno;
@@ -45,7 +89,18 @@ int PartFile::write(std::string_view bytes) { return write_all(file_.get(), byte
 
 int PartFile::replace_target() {
   file_.reset();
+  std::lock_guard lock(open_part_files().mutex);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return errno;
-  temporary_.clear();
+  set_temporary({});
   return 0;
+}
+
+void remove_open_part_files_at_exit() {
+  OpenPartFiles& list = open_part_files();
+  list.mutex.lock();  // never unlocked: the process ends next
+  for (const PartFile* part = list.first; part; part = part->next_open_) ::unlink(part->temporary_.c_str());
+}
+
+void LeftoverPartFiles::remove_from(const std::filesystem::path& folder) {
+  if (folders_done_.insert(folder.string()).second) remove_files_of_ended_writers(folder, part_file_writer);
 }

@@ -3,10 +3,16 @@
 // file's name (an older file, a link, a pipe) is never opened or followed: it
 // stays as it was until it is replaced whole, and stays for good when the
 // download fails.
+//
+// The temporary file is named ".<name>.<pid>-<n>.part". A process that ends
+// without unwinding leaves it behind; a later download into the same folder
+// removes it (LeftoverPartFiles).
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "utils/file_descriptor.hpp"
 
@@ -27,7 +33,30 @@ class PartFile {
   int replace_target();
 
  private:
+  // Open part files are listed process-wide for the exit path; the list
+  // changes only under its lock, with the temporary file's name.
+  void set_temporary(std::filesystem::path temporary);
+  friend void remove_open_part_files_at_exit();
+
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   FileDescriptor file_;
+  PartFile* previous_open_ = nullptr;
+  PartFile* next_open_ = nullptr;
+};
+
+// For a process that ends at once (the window closed during a download):
+// removes the temporary file of every PartFile open in this process, and
+// keeps any other from being created, renamed or removed until the process
+// has ended. Call it only right before ending the process.
+void remove_open_part_files_at_exit();
+
+// The part files in the folders of one download run whose process no longer
+// runs; a folder is looked through once per run.
+class LeftoverPartFiles {
+ public:
+  void remove_from(const std::filesystem::path& folder);
+
+ private:
+  std::unordered_set<std::string> folders_done_;
 };

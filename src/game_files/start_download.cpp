@@ -79,8 +79,8 @@ void capture(const std::string& text) { capture_crash_message(text, CrashLevel::
 
 Status start_download(const Window& window, const std::string& install_path, const std::optional<FileList>& files,
                       const std::optional<std::string>& requested_server_type) {
-  const DownloadRunTurn turn("start_download: Waiting for another download to finish");
   add_crash_breadcrumb(breadcrumb_category, "Starting download to " + install_path);
+  const DownloadRunTurn turn("start_download: Waiting for another download to finish");
   HttpClient client;
   auto config = load_server_config();
   if (!config) return fail(config.error());

@@ -119,8 +119,8 @@ void print_empty_selection(const std::optional<FileList>& files, const Manifest&
 
 Status start_download_for_specific_server(const Window& window, const std::string& install_path,
                                           const std::optional<FileList>& files, const std::string& server_type) {
-  const DownloadRunTurn turn(std::string(prefix) + "Waiting for another download to finish");
   print_stdout("start_download_for_specific_server called with server_type: '" + server_type + "'");
+  const DownloadRunTurn turn(std::string(prefix) + "Waiting for another download to finish");
   HttpClient client;
   auto config = load_server_config();
   if (!config) return fail(config.error());

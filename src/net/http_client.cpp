@@ -47,7 +47,9 @@ struct Transfer {
   const ChunkSink* sink = nullptr;  // null: collect the body into `body`
   std::string body;     // the whole body, without a sink
   std::size_t max_body = 0;
-  bool too_large = false;  // the body outgrew max_body; reading stopped
+  std::optional<std::size_t> max_streamed_body;  // with a sink, for a body of no announced length
+  std::size_t streamed = 0;
+  bool too_large = false;  // the body outgrew its limit; reading stopped
   std::string pending;  // body bytes not yet handed to the sink
   HttpResponseHead head;
   bool head_complete = false;
@@ -137,6 +139,13 @@ std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void*
       body.reserve(std::min(std::max(body.capacity() * 2, body.size() + length), transfer.max_body));
     body.append(data, length);
     return length;
+  }
+  if (transfer.max_streamed_body && !transfer.head.content_length) {
+    if (length > *transfer.max_streamed_body - transfer.streamed) {
+      transfer.too_large = true;
+      return 0;
+    }
+    transfer.streamed += length;
   }
   transfer.pending.append(data, length);
   if (transfer.pending.size() >= chunk_bytes && !transfer.deliver()) return 0;
@@ -241,6 +250,7 @@ Result<HttpStreamResponse> HttpClient::get_stream(std::string_view url, const Ht
   Transfer transfer;
   transfer.read_body = &read_body;
   transfer.sink = &sink;
+  transfer.max_streamed_body = options.max_unannounced_stream_bytes;
   const CURLcode code = handle_->perform(url, options, transfer);
   if (!transfer.head_complete) return fail(handle_->error_text(code));
 
@@ -250,6 +260,9 @@ Result<HttpStreamResponse> HttpClient::get_stream(std::string_view url, const Ht
     response.end = HttpStreamResponse::End::declined;
   } else if (transfer.stopped) {
     response.end = HttpStreamResponse::End::stopped;
+  } else if (transfer.too_large) {
+    response.end = HttpStreamResponse::End::broken;
+    response.error = body_too_large_text(*transfer.max_streamed_body);
   } else if (code != CURLE_OK) {
     response.end = HttpStreamResponse::End::broken;
     response.error = handle_->error_text(code);

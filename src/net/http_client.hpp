@@ -44,6 +44,9 @@ struct HttpRequestOptions {
   // For get_text and get_bytes: reading stops once the body would grow
   // beyond this, and the body read fails saying so.
   std::size_t max_body_bytes = max_held_body_bytes;
+  // For get_stream: a body that announces no length ends broken, with the
+  // same text, once it would grow beyond this. Announced lengths are trusted.
+  std::optional<std::size_t> max_unannounced_stream_bytes;
 };
 
 // The head of the final response (after redirects).

@@ -1,15 +1,13 @@
 #include "utils/file_io.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <optional>
 
+#include "utils/ended_writer_files.hpp"
 #include "utils/file_descriptor.hpp"
 #include "utils/os_error.hpp"
 #include "utils/utf8.hpp"
@@ -34,39 +32,20 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
   return temporary;
 }
 
-bool all_digits(std::string_view text) {
-  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The writer's pid in a temporary file name given by temporary_path_for, or
 // nothing for any other name.
 std::optional<pid_t> temporary_file_writer(std::string_view name, std::string_view prefix) {
   if (!name.starts_with(prefix)) return std::nullopt;
-  name.remove_prefix(prefix.size());
-  const std::size_t dash = name.find('-');
-  if (dash == std::string_view::npos || !all_digits(name.substr(0, dash)) || !all_digits(name.substr(dash + 1)))
-    return std::nullopt;
-  pid_t pid = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + dash, pid);
-  if (error != std::errc() || pid <= 0) return std::nullopt;
-  return pid;
+  return writer_pid_of_tag(name.substr(prefix.size()));
 }
-
-// A process that exists but is not ours to signal still runs. A pid the
-// system has given to a new process since keeps its file: harmless.
-bool process_runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 // A writer killed between creating its temporary file and the rename leaves
 // the file behind; the next write of the target removes those whose writer
 // no longer runs.
 void remove_stale_temporary_files(const std::filesystem::path& target) {
   const std::string prefix = temporary_name_prefix(target);
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-    const auto writer = temporary_file_writer(entry->path().filename().native(), prefix);
-    if (writer && !process_runs(*writer)) ::unlink(entry->path().c_str());
-  }
+  remove_files_of_ended_writers(target.has_parent_path() ? target.parent_path() : ".",
+                                [&](std::string_view name) { return temporary_file_writer(name, prefix); });
 }
 
 std::error_code write_file_in_place(const std::filesystem::path& path, std::string_view content) {
