@@ -73,6 +73,19 @@ TEST(Console, EachCallIsOneLineWhateverItsTextHolds) {
                                                        {ConsoleStream::err, "Error reading file \\u001b[2Jx: \\r"}}));
 }
 
+TEST(Console, APrintKeepingLineFeedsEscapesEveryOtherControlCharacter) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Config content: [A]\nx=1", "Config content: [A]\nx=1"},
+      {"\n\n", "\n\n"},
+      {"crlf\r\nnext\x1b[2J\t\xc2\x85", "crlf\\r\nnext\\u001b[2J\\t\\u0085"},
+  };
+  for (const auto& [text, printed] : cases) {
+    ConsoleCapture capture;
+    print_stdout_keeping_line_feeds(text);
+    EXPECT_EQ(capture.out(), std::vector<std::string>{printed}) << text;
+  }
+}
+
 // A capture that ends while another thread records into it would leave that
 // thread writing into freed memory, which the address-sanitizer build
 // (scripts/sanitize) reports.

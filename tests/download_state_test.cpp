@@ -8,7 +8,6 @@
 #include "runtime/console.hpp"
 #include "runtime/crash_sink.hpp"
 #include "recorded_texts.hpp"
-#include "utils/control_escape.hpp"
 
 namespace {
 
@@ -136,7 +135,7 @@ TEST(GetDownloadState, TableOfStartingStates) {
       {"full form with unknown keys",
        state_file(full_with_unknown_keys),
        from_full,
-       {attempting, "State file content: " + escape_control_characters(full_with_unknown_keys),
+       {attempting, "State file content: " + full_with_unknown_keys,
         R"(Successfully loaded state: DownloadState { install_path: "/games/vx", completed_files: ["a.tre"], )"
         R"(manifest: Manifest { files: [GameFile { path: "a.tre", size: 12, hash: "ab" }], base_url: "http://h/", )"
         R"(last_updated: "today" }, complete: true, server_type: "live" })"},
@@ -196,7 +195,7 @@ TEST(DebugReadState, AnswersTheRawTextAndCapturesNothing) {
   };
   const std::string reading = "Debug: Reading state file from: \"{dir}/download_state.json\"";
   const Case cases[] = {
-      {"not JSON", state_file("half{\n"), true, "half{\n", {reading, "Debug: Raw state file content: half{\\n"}},
+      {"not JSON", state_file("half{\r\n"), true, "half{\r\n", {reading, "Debug: Raw state file content: half{\\r\n"}},
       {"empty", state_file(""), true, "", {reading, "Debug: Raw state file content: "}},
       {"no file",
        no_file,

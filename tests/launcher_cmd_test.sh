@@ -54,4 +54,15 @@ if [[ $(grep -c '^@ok' <<<"$output") != 1 || $(tail -n 1 <<<"$output") != '@ok [
   failures=$((failures + 1))
 fi
 
+# The state file's content is printed over its own lines, while the same path
+# inside it stays on its line.
+printf '{\n  "install_path": "%s",\n  "completed_files": [\n    "a\\n@ok null\\nb"\n  ]\n}' "$home/game" \
+  >"$config_dir/download_state.json"
+output=$("$runner" get_download_state 2>&1)
+if [[ $(grep -c '^@ok' <<<"$output") != 1 ]] || ! grep -qxF '    "a\n@ok null\nb"' <<<"$output"; then
+  echo "FAIL: the state file's content was not printed over its own lines, or a path in it forged one:"
+  sed 's/^/  /' <<<"$output"
+  failures=$((failures + 1))
+fi
+
 exit $((failures > 0))

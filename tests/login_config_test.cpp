@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <fstream>
+#include <sstream>
 
 #include "config_home.hpp"
+#include "contains_in_order.hpp"
 #include "file_bytes.hpp"
 #include "game_files/download_state.hpp"
 #include "game_files/login_config.hpp"
@@ -16,7 +20,6 @@
 #include "runtime/crash_sink.hpp"
 #include "runtime/sleeper.hpp"
 #include "temp_dir.hpp"
-#include "utils/control_escape.hpp"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -88,13 +91,38 @@ TEST_F(LoginConfig, PrintsEachStepAndPausesBeforeAnswering) {
   EXPECT_THAT(lines_from(out, "update_server_config: Using test server config"),
               ElementsAre("update_server_config: Using test server config",
                           "Updating config file at: \"" + dir + "/pelrune_login.cfg\"",
-                          "Config content: [ClientGame]\\nloginServerAddress0=127.0.0.1\\nloginServerPort0=44453",
+                          "Config content: [ClientGame]\nloginServerAddress0=127.0.0.1\nloginServerPort0=44453",
                           "Updating state file at: \"" + state_file().string() + "\"",
                           "No existing state found, creating new state",
-                          "Writing new state: " + escape_control_characters(new_state_json(dir, "test")),
+                          "Writing new state: " + new_state_json(dir, "test"),
                           "State file successfully updated and flushed to disk",
                           "update_server_config completed successfully for server type: test"));
   EXPECT_THAT(sleeps.sleeps(), ElementsAre(std::chrono::milliseconds(100)));
+}
+
+// The login file and the state are printed over their own lines, but a line
+// feed in the configured address or in a manifest path never starts one.
+TEST_F(LoginConfig, OutsideTextInTheContentPrintedStaysOnItsLine) {
+  ServerConfig odd_servers = servers;
+  odd_servers.live.login_address = "evil\n@ok null";
+  home.write(server_config_file_name, serialize_server_config(odd_servers));
+  const std::string dir = install.path().string();
+  const std::string odd_path = "a\n@ok null\nb";
+  DownloadState state{dir, {odd_path}, {{{odd_path, 1, "00"}}, "http://files.invalid/", "today"}, false, "test"};
+  const std::string old_json = serialize_download_state(state, JsonForm::indented);
+  home.write(download_state_file_name, old_json);
+  state.server_type = "live";
+
+  ASSERT_TRUE(update_server_config(dir, "live").ok());
+  EXPECT_EQ(file_bytes(login_file()), "[ClientGame]\nloginServerAddress0=evil\n@ok null\nloginServerPort0=65535");
+  EXPECT_TRUE(contains_in_order(
+      console.out(), {"Config content: [ClientGame]\nloginServerAddress0=evil\\n@ok null\nloginServerPort0=65535",
+                      "Existing state content: " + old_json,
+                      "Writing new state: " + serialize_download_state(state, JsonForm::indented)}));
+  for (const std::string& printed : console.out()) {
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) EXPECT_FALSE(line.starts_with("@ok")) << printed;
+  }
 }
 
 // A game installed by an administrator: the player may write the login file
@@ -122,6 +150,30 @@ TEST_F(LoginConfig, RewritesTheLoginFileInPlaceWhenItsFolderTakesNoNewFile) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_EQ(file_bytes(login_file()), "[ClientGame]\nloginServerAddress0=127.0.0.1\nloginServerPort0=44453");
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(install.path()), {}), std::vector<fs::path>{login_file()});
+}
+
+// Rewriting in place empties the file first, which a full or failing disk
+// would leave empty. Here the temporary file's longer name passes the
+// system's path limit while the login file's own path does not: a failure
+// that is no refusal of new files, so the old file must stay.
+TEST_F(LoginConfig, KeepsTheLoginFileWhenANewOneFailsForAnyReasonButPermission) {
+  const std::size_t login_path_length = PATH_MAX - 2;
+  const std::size_t folder_length = login_path_length - 1 - login_config_file_name.size();
+  fs::path folder = install.path();
+  while (folder_length - folder.native().size() > 256) folder /= std::string(200, 'd');
+  folder /= std::string(folder_length - folder.native().size() - 1, 'e');
+  fs::create_directories(folder);
+  const fs::path login = folder / login_config_file_name;
+  ASSERT_EQ(login.native().size(), login_path_length);
+  std::ofstream(login) << "kept";
+
+  const Status status = update_server_config(folder.string(), "live");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(), "File name too long (os error 36)");
+  EXPECT_EQ(console.out().back(), "Failed to write config file: File name too long (os error 36)");
+  EXPECT_EQ(file_bytes(login), "kept");
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder), {}), std::vector<fs::path>{login});
+  EXPECT_FALSE(fs::exists(state_file()));
 }
 
 TEST_F(LoginConfig, RejectsAnyTypeButTheThreeExactNamesAndWritesNothing) {

@@ -21,6 +21,6 @@ Result<std::string> debug_read_state() {
     print_stdout("Debug: Failed to read state file: " + text.error());
     return fail("Failed to read state file: " + text.error());
   }
-  print_stdout("Debug: Raw state file content: " + text.value());
+  print_stdout_keeping_line_feeds("Debug: Raw state file content: " + text.value());
   return text;
 }

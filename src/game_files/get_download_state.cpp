@@ -28,7 +28,7 @@ std::optional<DownloadState> get_download_state() {
     print_stdout("Failed to read state file: " + text.error());
     return std::nullopt;
   }
-  print_stdout("State file content: " + text.value());
+  print_stdout_keeping_line_feeds("State file content: " + text.value());
 
   auto state = parse_download_state(text.value());
   if (!state) {

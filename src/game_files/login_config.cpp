@@ -16,6 +16,7 @@
 #include "game_files/commands.hpp"
 #include "runtime/console.hpp"
 #include "runtime/sleeper.hpp"
+#include "utils/control_escape.hpp"
 #include "utils/os_error.hpp"
 
 namespace fs = std::filesystem;
@@ -53,7 +54,7 @@ DownloadState existing_or_new_state(const fs::path& state_path) {
     print_stdout("No existing state found, creating new state");
     return {};
   }
-  print_stdout("Existing state content: " + text.value());
+  print_stdout_keeping_line_feeds("Existing state content: " + text.value());
   auto state = parse_download_state(text.value());
   if (!state) {
     print_stdout("Failed to parse existing state: " + state.error());
@@ -82,7 +83,8 @@ Status record_install_and_server(const std::string& install_path, const std::str
   state.server_type = server_type;
   state.install_path = install_path;
   const std::string json = serialize_download_state(state, JsonForm::indented);
-  print_stdout("Writing new state: " + json);
+  // Strings in it are JSON-escaped: its only line feeds are the layout's own.
+  print_stdout_keeping_line_feeds("Writing new state: " + json);
   // The atomic write also waits for the disk, so the line below is true.
   if (auto write_error = write_file_atomically(state_path, json))
     return printed_failure("Failed to write state file", os_error_text(write_error));
@@ -92,9 +94,9 @@ Status record_install_and_server(const std::string& install_path, const std::str
 
 }  // namespace
 
-std::string login_config_content(const ServerInfo& server) {
-  return "[ClientGame]\nloginServerAddress0=" + server.login_address +
-         "\nloginServerPort0=" + std::to_string(server.login_port);
+std::string login_config_content(std::string_view login_address, std::uint16_t login_port) {
+  return "[ClientGame]\nloginServerAddress0=" + std::string(login_address) +
+         "\nloginServerPort0=" + std::to_string(login_port);
 }
 
 Status update_server_config(const std::string& install_path, const std::string& server_type) {
@@ -107,9 +109,12 @@ Status update_server_config(const std::string& install_path, const std::string& 
   const ServerInfo* server = chosen_login_server(config.value(), server_type);
   if (!server) return fail("Invalid server type: " + server_type);
 
-  const std::string content = login_config_content(*server);
+  const std::string content = login_config_content(server->login_address, server->login_port);
   print_stdout("Updating config file at: " + debug_quote(login_path.string()));
-  print_stdout("Config content: " + content);
+  // The address is the configuration file's, written as it is: a line feed in
+  // it is shown escaped, so the lines printed are the content's own three.
+  print_stdout_keeping_line_feeds(
+      "Config content: " + login_config_content(escape_control_characters(server->login_address), server->login_port));
   if (auto error = write_login_file(login_path, content))
     return printed_failure("Failed to write config file", os_error_text(error));
 

@@ -15,8 +15,21 @@ namespace {
 std::mutex capture_mutex;
 ConsoleCapture* active_capture = nullptr;
 
-void print_line(ConsoleStream stream, std::string_view raw) {
-  std::string line = escape_control_characters(raw);  // one value from outside never makes two lines
+// Each line feed kept, each line between them escaped on its own.
+std::string escape_all_but_line_feeds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    out += escape_control_characters(text.substr(start, end - start));
+    if (end == std::string_view::npos) return out;
+    out.push_back('\n');
+    start = end + 1;
+  }
+}
+
+// The line is already escaped.
+void print_escaped(ConsoleStream stream, std::string line) {
   {
     std::lock_guard lock(capture_mutex);
     if (active_capture != nullptr) {
@@ -31,8 +44,13 @@ void print_line(ConsoleStream stream, std::string_view raw) {
 
 }  // namespace
 
-void print_stdout(std::string_view text) { print_line(ConsoleStream::out, text); }
-void print_stderr(std::string_view text) { print_line(ConsoleStream::err, text); }
+// One value from outside never makes two lines.
+void print_stdout(std::string_view text) { print_escaped(ConsoleStream::out, escape_control_characters(text)); }
+void print_stderr(std::string_view text) { print_escaped(ConsoleStream::err, escape_control_characters(text)); }
+
+void print_stdout_keeping_line_feeds(std::string_view text) {
+  print_escaped(ConsoleStream::out, escape_all_but_line_feeds(text));
+}
 
 ConsoleCapture::ConsoleCapture() {
   std::lock_guard lock(capture_mutex);

@@ -55,6 +55,12 @@ std::error_code write_file_in_place(const std::filesystem::path& path, std::stri
   return {};
 }
 
+// Emptying the file first would lose it whole on a full or failing disk, so
+// only a folder that will not take a new file is a reason to write in place.
+bool refuses_new_files(std::error_code error) {
+  return error == std::errc::permission_denied || error == std::errc::operation_not_permitted;
+}
+
 }  // namespace
 
 Result<std::string> read_text_file(const std::filesystem::path& path) {
@@ -121,7 +127,7 @@ std::error_code write_file_atomically(const std::filesystem::path& path, std::st
                                       WhenNoTemporaryFile otherwise) {
   AtomicFileWriter writer(path);
   if (auto error = writer.open()) {
-    if (otherwise == WhenNoTemporaryFile::fail) return error;
+    if (otherwise == WhenNoTemporaryFile::fail || !refuses_new_files(error)) return error;
     return write_file_in_place(path, content);
   }
   if (auto error = writer.write(content)) return error;

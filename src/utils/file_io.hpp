@@ -16,7 +16,9 @@ Result<std::string> read_text_file(const std::filesystem::path& path);
 enum class WhenNoTemporaryFile {
   fail,
   // Rewrite the file where it is (create or empty it, then write): a folder
-  // the user may not add to can still hold a file the user may write.
+  // the user may not add to can still hold a file the user may write. Only a
+  // refusal (permission denied) leads here; any other failure to create the
+  // temporary file (disk full, I/O error) is returned with the file untouched.
   write_in_place,
 };
 
