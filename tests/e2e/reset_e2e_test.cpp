@@ -13,7 +13,6 @@ class ResetTest : public DemoInstallTest {};
 
 TEST_F(ResetTest, SetupAfterAResetInstallsFromTheBuiltInServers) {
   ASSERT_NO_FATAL_FAILURE(install_game("live"));
-  std::filesystem::remove(install_dir() / "readme.txt");
 
   LauncherWindow& page = open_launcher();
   ASSERT_TRUE(page.eventually(button_in(dashboard, "Play")));
@@ -21,6 +20,8 @@ TEST_F(ResetTest, SetupAfterAResetInstallsFromTheBuiltInServers) {
   ASSERT_TRUE(page.click(open_dialog, "Reset All Game Data"));
   ASSERT_TRUE(page.eventually(text_in(toasts, "Game Data Reset"))) << "toasts: " << page.text(toasts);
   ASSERT_TRUE(page.eventually(button_in(dashboard, "Setup"))) << "card: " << page.text(dashboard);
+  // Setup has to fetch this file again.
+  std::filesystem::remove(install_dir() / "readme.txt");
 
   ASSERT_NO_FATAL_FAILURE(complete_setup_wizard(page));
   EXPECT_EQ(file_bytes(install_dir() / "readme.txt"), server.served_file("readme.txt"));
