@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The back end's whole road against the demo game server, through the command
 # runner with a fresh configuration directory: install, verify, repair a
-# damaged and a deleted file, switch to the "test" server, start the game.
+# damaged and a deleted file, switch to the "test" server, start the game,
+# reset the game data and install again. The runner is built with the demo
+# server's URLs on DEMO_SERVER_PORT, as scripts/run builds the demo launcher.
 set -uo pipefail
 demo_server=$1
 runner=$2
@@ -54,6 +56,19 @@ expect '@ok []' verify_files_for_specific_server "$(args test)"
 expect '@ok null' launch_exe "{\"installPath\":\"$game\",\"exeName\":\"Pelrune.exe\"}"
 for _ in $(seq 100); do [[ -s $game/demo-game-started.log ]] && break; sleep 0.1; done
 [[ -s $game/demo-game-started.log ]] || { echo "FAIL: the demo game did not start"; failures=$((failures + 1)); }
+
+# "Reset All Game Data" removes the configuration; the built-in defaults that
+# take its place are the demo server's, so Setup installs from it again.
+expect '@ok null' reset_game_data
+[[ ! -e $config_dir/server_config.json ]] || {
+  echo "FAIL: server_config.json survived the reset"; failures=$((failures + 1)); }
+game=$work/game-after-reset
+expect '@ok null' start_download_for_specific_server "$(args test)"
+expect '@ok []' verify_files_for_specific_server "$(args test)"
+python3 -c 'import json, sys; sys.exit(json.load(open(sys.argv[1])) != json.load(open(sys.argv[2])))' \
+  "$config_dir/server_config.json" "$work/server/server_config.json" || {
+  echo "FAIL: the default server configuration is not the demo server's:"
+  sed 's/^/  /' "$config_dir/server_config.json"; echo; failures=$((failures + 1)); }
 
 ((failures == 0)) && echo "demo road: all checks passed"
 exit $((failures > 0))

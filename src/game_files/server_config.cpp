@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "build_settings.hpp"
 #include "game_files/config_dir.hpp"
 #include "game_files/debug_render.hpp"
 #include "utils/file_io.hpp"
@@ -21,10 +20,6 @@ namespace {
 // Where the unparsable content goes before the defaults replace it.
 constexpr const char* backup_suffix = ".bak";
 
-ServerInfo server_at(const std::string& login_address, const std::string& manifest_host) {
-  return {login_address, 44453, "http://" + manifest_host + ":8080/manifest.json"};
-}
-
 bool exists_with_content(const fs::path& path) {
   struct stat metadata;
   return ::stat(path.c_str(), &metadata) == 0 && metadata.st_size != 0;
@@ -39,12 +34,6 @@ bool back_up(const fs::path& path, const std::string& text) {
 }
 
 }  // namespace
-
-ServerConfig default_server_config() {
-  const std::string test_host = build_settings::test_server_host;
-  const std::string live_host = build_settings::live_server_host;
-  return {server_at(test_host, test_host), server_at("127.0.0.1", test_host), server_at(live_host, live_host)};
-}
 
 Status init_server_config() {
   auto dir = launcher_config_dir();

@@ -16,6 +16,7 @@
 #include "launcher_window.hpp"
 #include "game_files/commands.hpp"
 #include "temp_dir.hpp"
+#include "utils/json_string.hpp"
 
 class DemoInstallTest : public ::testing::Test {
  protected:
@@ -36,6 +37,24 @@ class DemoInstallTest : public ::testing::Test {
   LauncherWindow& open_launcher() {
     launcher = std::make_unique<LauncherWindow>(install_dir());
     return *launcher;
+  }
+  // Goes through the setup wizard from the dashboard's Setup button until it
+  // reports "Setup Complete!", picking install_dir(); `before_install` is the
+  // body of a page function that runs just before the download starts.
+  void complete_setup_wizard(LauncherWindow& page, const std::string& before_install = "return true;") {
+    ASSERT_TRUE(page.click(dashboard, "Setup"));
+    ASSERT_TRUE(page.eventually(text_in(open_dialog, "Confirm Ownership")));
+    EXPECT_FALSE(page.click(open_dialog, "Next")) << "Next goes on before the ownership is confirmed";
+    page.js("document.getElementById('terms').click(); return null;");
+    ASSERT_TRUE(page.click(open_dialog, "Next"));
+
+    ASSERT_TRUE(page.eventually(text_in(open_dialog, "Select Installation Path")));
+    ASSERT_TRUE(page.click(open_dialog, "Browse..."));
+    ASSERT_TRUE(page.eventually("document.getElementById('install-path')?.value === " +
+                                json_string(install_dir().string())));
+    ASSERT_EQ(page.js(before_install), "true");
+    ASSERT_TRUE(page.click(open_dialog, "Next"));
+    ASSERT_TRUE(page.eventually(text_in(open_dialog, "Setup Complete!"))) << "toasts: " << page.text(toasts);
   }
 
   TempConfigHome config_home;

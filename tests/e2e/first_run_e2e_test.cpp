@@ -37,20 +37,7 @@ TEST_F(FirstRunTest, SetupInstallsTheGameWithProgressAndPlayStartsIt) {
   page.record_events("download-progress");
   page.record_events("verify-progress");
 
-  ASSERT_TRUE(page.click(dashboard, "Setup"));
-  ASSERT_TRUE(page.eventually(text_in(open_dialog, "Confirm Ownership")));
-  EXPECT_FALSE(page.click(open_dialog, "Next")) << "Next goes on before the ownership is confirmed";
-  page.js("document.getElementById('terms').click(); return null;");
-  ASSERT_TRUE(page.click(open_dialog, "Next"));
-
-  ASSERT_TRUE(page.eventually(text_in(open_dialog, "Select Installation Path")));
-  ASSERT_TRUE(page.click(open_dialog, "Browse..."));
-  ASSERT_TRUE(page.eventually("document.getElementById('install-path')?.value === " +
-                              json_string(install_dir().string())));
-  ASSERT_EQ(page.js(keep_progress_lines()), "true");
-  ASSERT_TRUE(page.click(open_dialog, "Next"));
-
-  ASSERT_TRUE(page.eventually(text_in(open_dialog, "Setup Complete!")));
+  ASSERT_NO_FATAL_FAILURE(complete_setup_wizard(page, keep_progress_lines()));
   page.save_screenshot("e2e-first-run.png");
 
   // The dialog showed the download's progress, and each file arrived whole, in order.
