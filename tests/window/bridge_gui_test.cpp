@@ -43,6 +43,14 @@ std::string invoke_script(std::string_view command, std::string_view args_json) 
          std::string(args_json) + ") }; } catch (e) { return { rejected: e }; }";
 }
 
+// A call with its invoke arguments given as script; a call that never settles
+// answers "unsettled" after a few seconds.
+std::string settle_script(std::string_view invoke_arguments) {
+  return "const call = window.__LAUNCHER_IPC__.invoke(" + std::string(invoke_arguments) +
+         ").then((ok) => ({ ok }), (rejected) => ({ rejected }));"
+         "return await Promise.race([call, new Promise((r) => setTimeout(() => r('unsettled'), 3000))]);";
+}
+
 class BridgeTest : public testing::Test {
  protected:
   TestWindow window{fake_commands};
@@ -126,10 +134,10 @@ TEST_F(BridgeTest, CallsThatCannotBeReadOrSentRejectWithATextAndTheWindowKeepsAn
       {R"({ ["\udc00"]: 1 })", "surrogate U+DC00..U+DFFF must follow U+D800..U+DBFF"},
   };
   for (const auto& [args, reason] : unreadable) {
-    auto answer = nlohmann::json::parse(window.js(invoke_script("echo", args)), nullptr, false);
-    ASSERT_TRUE(answer.contains("rejected") && answer["rejected"].is_string()) << args << ": " << answer;
-    const std::string text = answer["rejected"];
-    EXPECT_TRUE(text.starts_with("invalid args for command echo: parse error")) << text;
+    const auto answer = nlohmann::json::parse(window.js(settle_script("'echo', " + args)));
+    const auto rejected = answer.is_object() ? answer.value("rejected", nlohmann::json()) : nlohmann::json();
+    const std::string text = rejected.is_string() ? rejected.get<std::string>() : answer.dump();
+    EXPECT_THAT(text, testing::StartsWith("invalid args for command echo: parse error"));
     EXPECT_THAT(text, testing::HasSubstr(reason));
   }
 
@@ -140,7 +148,8 @@ TEST_F(BridgeTest, CallsThatCannotBeReadOrSentRejectWithATextAndTheWindowKeepsAn
        R"({"rejected":"invalid args for command echo: JSON.stringify cannot serialize cyclic structures."})"},
       {"echo", "{ n: 1n }", R"({"rejected":"invalid args for command echo: JSON.stringify cannot serialize BigInt."})"},
   };
-  for (const auto& c : cases) EXPECT_EQ(window.js(invoke_script(c.command, c.args)), same_json(c.answer)) << c.args;
+  for (const auto& c : cases)
+    EXPECT_EQ(window.js(settle_script(json_string(c.command) + ", " + c.args)), same_json(c.answer)) << c.args;
 
   const std::pair<std::string, std::string> names[] = {
       {"5", R"({"rejected":"Command name must be text, not number"})"},
@@ -148,13 +157,21 @@ TEST_F(BridgeTest, CallsThatCannotBeReadOrSentRejectWithATextAndTheWindowKeepsAn
       {"undefined", R"({"rejected":"Command name must be text, not undefined"})"},
       {"'a\\ud800'", R"X({"rejected":"Command name must be well-formed text (it holds a lone surrogate)"})X"},
   };
-  for (const auto& [name, answer] : names) {
-    EXPECT_EQ(window.js("try { return { ok: await window.__LAUNCHER_IPC__.invoke(" + name +
-                        ") }; } catch (e) { return { rejected: e }; }"),
-              same_json(answer))
-        << name;
-  }
+  for (const auto& [name, answer] : names) EXPECT_EQ(window.js(settle_script(name)), same_json(answer)) << name;
   EXPECT_EQ(window.js(invoke_script("echo", R"({ text: "a\ud83d\ude00b" })")), same_json(R"({"ok":{"text":"a😀b"}})"));
+}
+
+// Arguments cross as text made in the page, so nesting deeper than the
+// engine's own message copy takes is no crash.
+TEST_F(BridgeTest, DeeplyNestedArgumentsCrossTheChannel) {
+  EXPECT_EQ(window.js(R"JS(
+      let deep = 1;
+      for (let i = 0; i < 30000; ++i) deep = [deep];
+      const answer = await window.__LAUNCHER_IPC__.invoke("echo", { deep });
+      let depth = 0;
+      for (let v = answer.deep; Array.isArray(v); v = v[0]) ++depth;
+      return depth;)JS"),
+            "30000");
 }
 
 TEST_F(BridgeTest, EventsFromAWorkerArriveInOrderAndStopAfterUnlisten) {

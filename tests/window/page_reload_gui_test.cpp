@@ -31,15 +31,9 @@ TEST(PageReload, AnEndedWebProcessReloadsThePageThreeTimesAMinute) {
   EXPECT_EQ(commits, 3);
 
   webkit_web_view_terminate_web_process(view);
-  bool waited = false;
-  g_timeout_add(
-      2000,
-      [](gpointer flag) -> gboolean {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &waited);
-  spin_until([&] { return waited; });
+  // Two quiet seconds: no reload comes.
+  const gint64 quiet_until = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
+  spin_until([&] { return g_get_monotonic_time() > quiet_until; });
   EXPECT_EQ(commits, 3);
   EXPECT_THAT(console.err(),
               testing::ElementsAre("window: the page's web process ended on request; loading the page again",
