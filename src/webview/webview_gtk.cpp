@@ -142,21 +142,21 @@ void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   backend->committed(uri ? uri : "");
 }
 
-void web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
-  auto* backend = static_cast<Webview::Backend*>(data);
-  if (!backend->process_ended) return;
+std::string_view ending_of(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
     case WEBKIT_WEB_PROCESS_CRASHED:
-      backend->process_ended("crashed");
-      return;
+      return "crashed";
     case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
-      backend->process_ended("exceeded its memory limit");
-      return;
+      return "exceeded its memory limit";
     case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
-      backend->process_ended("ended on request");
-      return;
+      return "ended on request";
   }
-  backend->process_ended("ended for an unknown reason");
+  return "ended for an unknown reason";
+}
+
+void web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* backend = static_cast<Webview::Backend*>(data);
+  if (backend->process_ended) backend->process_ended(ending_of(reason));
 }
 
 }  // namespace
