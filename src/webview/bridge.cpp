@@ -38,9 +38,34 @@ std::string callback_script(std::uint32_t id, std::string_view value_json) {
   return script;
 }
 
-// The body of a call made with a value rather than bytes; a call without one
-// binds like an empty object.
-std::string value_body(const json& message) { return message.value("payload", json::object()).dump(); }
+// Why `text` is not JSON, as the strict reader says it.
+std::string json_error(const std::string& text) {
+  try {
+    const json parsed = json::parse(text);
+  } catch (const json::parse_error& e) {
+    std::string_view reason = e.what();
+    // Drops the library's "[json.exception.parse_error.N] " tag.
+    if (reason.starts_with('[')) reason.remove_prefix(std::min(reason.find("] ") + 2, reason.size()));
+    return std::string(reason);
+  }
+  return "not JSON";
+}
+
+// The body of a call: its bytes, or the JSON text of its value; a call with
+// neither binds like an empty object. The error says why the body cannot be read.
+Result<CommandArguments> call_arguments(const json& message) {
+  if (const json& raw = message.value("raw", json()); raw.is_array()) {
+    auto bytes = raw_bytes_from_json(raw);
+    if (!bytes) return fail(bytes.error());
+    return CommandArguments(std::move(bytes).value());
+  }
+  const json& args = message.value("args", json());
+  if (!args.is_string()) return CommandArguments(std::string("{}"));
+  std::string text = args.get<std::string>();
+  // The engine writes a lone surrogate as an escape that no strict reader takes.
+  if (!json::accept(text)) return fail(json_error(text));
+  return CommandArguments(std::move(text));
+}
 
 }  // namespace
 
@@ -83,7 +108,7 @@ struct Bridge::State : std::enable_shared_from_this<Bridge::State> {
   }
 
   void handle_message(const std::string& text, const std::string& page_uri);
-  CommandReply run_framework_command(const std::string& name, const json& message);
+  CommandReply run_framework_command(const std::string& name, const CommandArguments& arguments);
 };
 
 namespace {
@@ -133,32 +158,28 @@ void Bridge::State::handle_message(const std::string& text, const std::string& p
                                             message["error"].get<std::uint32_t>());
   const PageOrigin origin{page_uri.starts_with(options.local_scheme + "://"), page_uri};
   try {
-    if (name.starts_with("plugin:")) {
+    const bool framework = name.starts_with("plugin:");
+    if (framework) {
       if (Status allowed = options.check_access(name, options.window->label, origin); !allowed) {
         call->answer(error_reply(allowed.error()));
         return;
       }
-      call->answer(run_framework_command(name, message));
-      return;
-    }
-    // Program commands are not in the access tables; only our own pages reach them.
-    if (!origin.local) {
+    } else if (!origin.local) {
+      // Program commands are not in the access tables; only our own pages reach them.
       call->answer(error_reply("Command " + name + " not allowed by ACL"));
       return;
     }
-    CommandArguments arguments;
-    if (const json& raw = message.value("raw", json()); raw.is_array()) {
-      auto bytes = raw_bytes_from_json(raw);
-      if (!bytes) {
-        call->answer(error_reply("invalid args for command " + name + ": " + bytes.error()));
-        return;
-      }
-      arguments = std::move(bytes).value();
-    } else {
-      arguments = value_body(message);
+    auto arguments = call_arguments(message);
+    if (!arguments) {
+      call->answer(error_reply("invalid args for command " + name + ": " + arguments.error()));
+      return;
+    }
+    if (framework) {
+      call->answer(run_framework_command(name, arguments.value()));
+      return;
     }
     Window window = window_handle();
-    CommandRequest request{name, std::move(arguments), std::move(window), options.app,
+    CommandRequest request{name, std::move(arguments).value(), std::move(window), options.app,
                            [call](CommandReply reply) { call->answer(std::move(reply)); }};
     if (!options.run_command(std::move(request))) call->answer(command_not_found(name));
   } catch (const std::exception& e) {
@@ -166,11 +187,7 @@ void Bridge::State::handle_message(const std::string& text, const std::string& p
   }
 }
 
-CommandReply Bridge::State::run_framework_command(const std::string& name, const json& message) {
-  // Platform commands take no bytes: a bytes body only has to be told apart,
-  // so that binding reports it.
-  CommandArguments arguments = RawBytes{};
-  if (!message.value("raw", json()).is_array()) arguments = value_body(message);
+CommandReply Bridge::State::run_framework_command(const std::string& name, const CommandArguments& arguments) {
   PlatformScope scope{*options.config, *options.window, *webview, listeners,
                       [this](std::string event, std::optional<std::string> target, std::string payload) {
                         emit(std::move(event), std::move(target), std::move(payload));

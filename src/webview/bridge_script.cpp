@@ -34,13 +34,34 @@ constexpr std::string_view script_template = R"JS((() => {
     value instanceof ArrayBuffer ? new Uint8Array(value)
       : ArrayBuffer.isView(value) ? new Uint8Array(value.buffer, value.byteOffset, value.byteLength)
       : null;
-  const invoke = (cmd, args = {}, options) => new Promise((resolve, reject) => {
+  // What the native side reads: the command name as well-formed text and the
+  // arguments as JSON text made here, so the message itself always crosses
+  // the channel, and a call that cannot be sent is refused at once.
+  const encode = (cmd, args) => {
+    if (typeof cmd !== "string")
+      return { refused: `Command name must be text, not ${cmd === null ? "null" : typeof cmd}` };
+    if (!cmd.isWellFormed()) return { refused: "Command name must be well-formed text (it holds a lone surrogate)" };
+    const raw = bytesOf(args);
+    if (raw) return { message: { cmd, raw: Array.from(raw) } };
+    let text;
+    try {
+      text = JSON.stringify(args);
+    } catch (e) {
+      return { refused: `invalid args for command ${cmd}: ${e?.message ?? e}` };
+    }
+    if (text === undefined) return { refused: `invalid args for command ${cmd}: a ${typeof args} cannot be sent` };
+    return { message: { cmd, args: text } };
+  };
+  const invoke = (cmd, args = {}) => new Promise((resolve, reject) => {
+    const { message, refused } = encode(cmd, args);
+    if (refused !== undefined) {
+      reject(refused);
+      return;
+    }
     const callback = transformCallback((value) => { callbacks.delete(error); resolve(value); }, true);
     const error = transformCallback((reason) => { callbacks.delete(callback); reject(reason); }, true);
-    const raw = bytesOf(args);
     try {
-      channel.postMessage({ cmd, callback, error, token, options: options ?? null,
-                            payload: raw ? null : args, raw: raw ? Array.from(raw) : null });
+      channel.postMessage({ ...message, callback, error, token });
     } catch (e) {
       callbacks.delete(callback);
       callbacks.delete(error);

@@ -3,9 +3,13 @@
 #include <gtk/gtk.h>
 
 #include "platform/default_handler.hpp"
+#include "runtime/console.hpp"
 #include "webview/folder_picker.hpp"
 
 namespace {
+
+// A page that keeps crashing is reloaded this often at most.
+constexpr std::size_t reloads_per_minute = 3;
 
 bool is_own_page(std::string_view uri) {
   return uri.starts_with(app_origin) && (uri.size() == app_origin.size() || uri[app_origin.size()] == '/');
@@ -57,7 +61,7 @@ std::string_view platform_name() {
 }
 
 MainWindow::MainWindow(const AppContext& context, CommandHandler commands, const MainWindowOptions& options)
-    : context_(context) {
+    : context_(context), reloads_(reloads_per_minute, std::chrono::minutes(1)) {
   const WindowConfig& config = context.config.windows.front();
   webview_ = std::make_unique<Webview>(WebviewOptions{config.title, static_cast<int>(config.width),
                                                       static_cast<int>(config.height), config.resizable,
@@ -66,6 +70,7 @@ MainWindow::MainWindow(const AppContext& context, CommandHandler commands, const
   webview_->serve_scheme(std::string(app_scheme),
                          [&assets = context.assets](std::string_view path) { return serve_embedded(assets, path); });
   webview_->set_navigation_policy(allow_navigation);
+  webview_->on_web_process_ended([this](std::string_view reason) { recover_page(reason); });
 
   AppHandle app{[dispatch = webview_->dispatcher(), window = webview_->window()](FolderPickedCallback on_picked) {
     // Dropped unrun once the window is gone, which ends the caller's wait.
@@ -81,6 +86,17 @@ MainWindow::MainWindow(const AppContext& context, CommandHandler commands, const
 }
 
 void MainWindow::open() { webview_->navigate(start_uri(context_.config.windows.front().url)); }
+
+void MainWindow::recover_page(std::string_view reason) {
+  const std::string ended = "window: the page's web process " + std::string(reason);
+  if (!reloads_.allow()) {
+    print_stderr(ended + "; not loading the page again, as it was loaded " + std::to_string(reloads_per_minute) +
+                 " times within the last minute");
+    return;
+  }
+  print_stderr(ended + "; loading the page again");
+  open();
+}
 
 Status run_application(const AppContext& context, CommandHandler commands,
                        const std::function<void(MainWindow&)>& on_open) {

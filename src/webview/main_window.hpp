@@ -10,6 +10,7 @@
 
 #include "app_context/app_context.hpp"
 #include "webview/bridge.hpp"
+#include "webview/reload_limiter.hpp"
 #include "webview/webview.hpp"
 
 // The application's own origin: the embedded files are served under it.
@@ -28,6 +29,8 @@ class MainWindow {
  public:
   // The context must outlive the window. Needs GTK initialised.
   MainWindow(const AppContext& context, CommandHandler commands, const MainWindowOptions& options);
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
 
   // Loads the configured start page.
   void open();
@@ -35,9 +38,13 @@ class MainWindow {
   Bridge& bridge() { return *bridge_; }
 
  private:
+  // Logs the end of the page's web process and loads the page again, within the limit.
+  void recover_page(std::string_view reason);
+
   const AppContext& context_;
   std::unique_ptr<Webview> webview_;
   std::unique_ptr<Bridge> bridge_;
+  ReloadLimiter reloads_;
 };
 
 // The framework's run step: starts GTK, opens window "main" on the start page

@@ -63,6 +63,10 @@ class Webview {
   void set_navigation_policy(NavigationPolicy policy);
   // Called when the top frame commits to a new page.
   void on_page_committed(std::function<void(const std::string& uri)> callback);
+  // Called when the page's web process ends (a crash, memory pressure), with
+  // how it ended in words ("crashed"); the window stays blank until a page is
+  // loaded again.
+  void on_web_process_ended(std::function<void(std::string_view reason)> callback);
 
   void evaluate(const std::string& script);
   // A handle that runs tasks on the main thread, in posting order. It may be

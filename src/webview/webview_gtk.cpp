@@ -37,6 +37,7 @@ struct Webview::Backend {
   std::vector<std::unique_ptr<Channel>> channels;
   NavigationPolicy policy;
   std::function<void(const std::string&)> committed;
+  std::function<void(std::string_view)> process_ended;
 
   bool allows(const char* uri, NavigationKind kind) const { return !policy || policy(uri ? uri : "", kind); }
 };
@@ -89,6 +90,15 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
   return TRUE;
 }
 
+// A window the page opened carries its document's title, as a browser's does.
+void follow_title(WebKitWebView* popup) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(popup));
+  const char* title = webkit_web_view_get_title(popup);
+  if (GTK_IS_WINDOW(top) && title) gtk_window_set_title(GTK_WINDOW(top), title);
+}
+
+void title_changed(WebKitWebView* popup, GParamSpec*, gpointer) { follow_title(popup); }
+
 void show_popup(WebKitWebView* popup, gpointer) {
   GdkRectangle geometry{0, 0, 0, 0};
   webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(popup), &geometry);
@@ -96,6 +106,7 @@ void show_popup(WebKitWebView* popup, gpointer) {
   gtk_window_set_default_size(GTK_WINDOW(window), geometry.width > 0 ? geometry.width : 800,
                               geometry.height > 0 ? geometry.height : 600);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(popup));
+  follow_title(popup);
   gtk_widget_show_all(window);
 }
 
@@ -112,6 +123,7 @@ GtkWidget* create_popup(WebKitWebView* view, WebKitNavigationAction* action, gpo
   auto* popup = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(view));
   g_signal_connect(popup, "ready-to-show", G_CALLBACK(show_popup), nullptr);
   g_signal_connect(popup, "close", G_CALLBACK(close_popup), nullptr);
+  g_signal_connect(popup, "notify::title", G_CALLBACK(title_changed), nullptr);
   return GTK_WIDGET(popup);
 }
 
@@ -128,6 +140,23 @@ void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED || !backend->committed) return;
   const char* uri = webkit_web_view_get_uri(view);
   backend->committed(uri ? uri : "");
+}
+
+std::string_view ending_of(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return "ended on request";
+  }
+  return "ended for an unknown reason";
+}
+
+void web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* backend = static_cast<Webview::Backend*>(data);
+  if (backend->process_ended) backend->process_ended(ending_of(reason));
 }
 
 }  // namespace
@@ -167,6 +196,7 @@ Webview::Webview(const WebviewOptions& options) : backend_(std::make_unique<Back
   g_signal_connect(b.view, "decide-policy", G_CALLBACK(decide_policy), &b);
   g_signal_connect(b.view, "create", G_CALLBACK(create_popup), &b);
   g_signal_connect(b.view, "load-changed", G_CALLBACK(load_changed), &b);
+  g_signal_connect(b.view, "web-process-terminated", G_CALLBACK(web_process_terminated), &b);
 }
 
 Webview::~Webview() {
@@ -205,6 +235,10 @@ void Webview::set_navigation_policy(NavigationPolicy policy) { backend_->policy 
 
 void Webview::on_page_committed(std::function<void(const std::string& uri)> callback) {
   backend_->committed = std::move(callback);
+}
+
+void Webview::on_web_process_ended(std::function<void(std::string_view reason)> callback) {
+  backend_->process_ended = std::move(callback);
 }
 
 void Webview::evaluate(const std::string& script) {

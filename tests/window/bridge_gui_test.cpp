@@ -1,5 +1,6 @@
 // The bridge in a real engine: calls, answers, events and the page's globals.
 #include <gtk/gtk.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
@@ -40,6 +41,14 @@ bool fake_commands(CommandRequest request) {
 std::string invoke_script(std::string_view command, std::string_view args_json) {
   return "try { return { ok: await window.__LAUNCHER_IPC__.invoke(" + json_string(command) + ", " +
          std::string(args_json) + ") }; } catch (e) { return { rejected: e }; }";
+}
+
+// A call with its invoke arguments given as script; a call that never settles
+// answers "unsettled" after a few seconds.
+std::string settle_script(std::string_view invoke_arguments) {
+  return "const call = window.__LAUNCHER_IPC__.invoke(" + std::string(invoke_arguments) +
+         ").then((ok) => ({ ok }), (rejected) => ({ rejected }));"
+         "return await Promise.race([call, new Promise((r) => setTimeout(() => r('unsettled'), 3000))]);";
 }
 
 class BridgeTest : public testing::Test {
@@ -116,6 +125,55 @@ TEST_F(BridgeTest, EveryCallIsAnsweredOnceWithItsResultOrError) {
   for (const auto& c : cases) EXPECT_EQ(window.js(invoke_script(c.command, c.args)), same_json(c.answer)) << c.command;
 }
 
+// Calls that cannot be read or sent are refused at once with a text, and the
+// window goes on answering.
+TEST_F(BridgeTest, CallsThatCannotBeReadOrSentRejectWithATextAndTheWindowKeepsAnswering) {
+  // The engine escapes a lone surrogate as "\ud800", which no strict JSON reader takes.
+  const std::pair<std::string, std::string> unreadable[] = {
+      {R"({ text: "a\ud800b" })", "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
+      {R"({ ["\udc00"]: 1 })", "surrogate U+DC00..U+DFFF must follow U+D800..U+DBFF"},
+  };
+  for (const auto& [args, reason] : unreadable) {
+    const auto answer = nlohmann::json::parse(window.js(settle_script("'echo', " + args)));
+    const auto rejected = answer.is_object() ? answer.value("rejected", nlohmann::json()) : nlohmann::json();
+    const std::string text = rejected.is_string() ? rejected.get<std::string>() : answer.dump();
+    EXPECT_THAT(text, testing::StartsWith("invalid args for command echo: parse error"));
+    EXPECT_THAT(text, testing::HasSubstr(reason));
+  }
+
+  const CallCase cases[] = {
+      {"echo", "() => 1", R"({"rejected":"invalid args for command echo: a function cannot be sent"})"},
+      {"echo", "Symbol()", R"({"rejected":"invalid args for command echo: a symbol cannot be sent"})"},
+      {"echo", "(() => { const c = {}; c.c = c; return c; })()",
+       R"({"rejected":"invalid args for command echo: JSON.stringify cannot serialize cyclic structures."})"},
+      {"echo", "{ n: 1n }", R"({"rejected":"invalid args for command echo: JSON.stringify cannot serialize BigInt."})"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(window.js(settle_script(json_string(c.command) + ", " + c.args)), same_json(c.answer)) << c.args;
+
+  const std::pair<std::string, std::string> names[] = {
+      {"5", R"({"rejected":"Command name must be text, not number"})"},
+      {"null", R"({"rejected":"Command name must be text, not null"})"},
+      {"undefined", R"({"rejected":"Command name must be text, not undefined"})"},
+      {"'a\\ud800'", R"X({"rejected":"Command name must be well-formed text (it holds a lone surrogate)"})X"},
+  };
+  for (const auto& [name, answer] : names) EXPECT_EQ(window.js(settle_script(name)), same_json(answer)) << name;
+  EXPECT_EQ(window.js(invoke_script("echo", R"({ text: "a\ud83d\ude00b" })")), same_json(R"({"ok":{"text":"a😀b"}})"));
+}
+
+// Arguments cross as text made in the page, so nesting deeper than the
+// engine's own message copy takes is no crash.
+TEST_F(BridgeTest, DeeplyNestedArgumentsCrossTheChannel) {
+  EXPECT_EQ(window.js(R"JS(
+      let deep = 1;
+      for (let i = 0; i < 30000; ++i) deep = [deep];
+      const answer = await window.__LAUNCHER_IPC__.invoke("echo", { deep });
+      let depth = 0;
+      for (let v = answer.deep; Array.isArray(v); v = v[0]) ++depth;
+      return depth;)JS"),
+            "30000");
+}
+
 TEST_F(BridgeTest, EventsFromAWorkerArriveInOrderAndStopAfterUnlisten) {
   const std::string subscribe = R"JS(
       const ipc = window.__LAUNCHER_IPC__;
@@ -166,6 +224,39 @@ TEST_F(BridgeTest, DiagnosticsWindowOpensWithoutTheBridge) {
       report.document.close();
       return { opened: true, bridge: "__LAUNCHER_IPC__" in report, os: "__LAUNCHER_OS__" in report };)JS";
   EXPECT_EQ(window.js(open_report), same_json(R"({"opened":true,"bridge":false,"os":false})"));
+}
+
+// The toplevel windows that are not in `before`.
+std::vector<GtkWindow*> new_windows(GList* before) {
+  std::vector<GtkWindow*> found;
+  GList* now = gtk_window_list_toplevels();
+  for (GList* item = now; item; item = item->next)
+    if (!g_list_find(before, item->data)) found.push_back(GTK_WINDOW(item->data));
+  g_list_free(now);
+  return found;
+}
+
+TEST_F(BridgeTest, AWindowThePageOpensShowsItsDocumentTitleInItsFrame) {
+  GList* before = gtk_window_list_toplevels();
+  window.js(R"JS(
+      window.report = window.open("", "_blank", "width=800,height=600");
+      window.report.document.write("<title>Manifest Diagnostics Report</title><body>SUCCESS</body>");
+      window.report.document.close();
+      return null;)JS");
+  std::vector<GtkWindow*> opened;
+  ASSERT_TRUE(spin_until([&] { return !(opened = new_windows(before)).empty(); }));
+  g_list_free(before);
+  ASSERT_EQ(opened.size(), 1u);
+  GtkWindow* report = opened.front();
+  const auto title = [&] {
+    const char* text = gtk_window_get_title(report);
+    return std::string(text ? text : "(no title)");
+  };
+  EXPECT_TRUE(spin_until([&] { return title() == "Manifest Diagnostics Report"; })) << title();
+
+  window.js("window.report.document.title = 'Second title'; return null;");
+  EXPECT_TRUE(spin_until([&] { return title() == "Second title"; })) << title();
+  EXPECT_STREQ(gtk_window_get_title(window.main().webview().window()), "tarvolin-launcher");
 }
 
 }  // namespace
