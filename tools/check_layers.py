@@ -17,6 +17,7 @@ its steps.
 """
 
 import collections
+import functools
 import pathlib
 import re
 import sys
@@ -45,12 +46,13 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = {".hpp", ".cpp", ".h", ".cc"}
 
 
+@functools.cache
 def includes_of(path):
-    """(line number, included name) of each #include "..." in the file."""
-    for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), start=1):
-        match = INCLUDE.match(line)
-        if match:
-            yield number, match.group(1)
+    """(line number, included name) of each #include "..." in the file, read
+    once for both checks."""
+    lines = path.read_text(encoding="utf-8").splitlines()
+    return tuple((number, match.group(1)) for number, line in enumerate(lines, start=1)
+                 if (match := INCLUDE.match(line)))
 
 
 def faults_of(path, src_dir):

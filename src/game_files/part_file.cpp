@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "utils/ended_writer_files.hpp"
 
@@ -33,10 +34,11 @@ std::optional<pid_t> part_file_writer(std::string_view name) {
   return writer_pid_of_tag(name.substr(dot + 1));
 }
 
-// The PartFiles whose temporary file exists, linked through their members.
+// The temporary files of this process that exist now, for the exit path; a
+// file is created, renamed and removed only under the lock, with its entry.
 struct OpenPartFiles {
   std::mutex mutex;
-  PartFile* first = nullptr;
+  std::unordered_set<std::string> paths;
 };
 
 OpenPartFiles& open_part_files() {
@@ -51,34 +53,22 @@ PartFile::PartFile(std::filesystem::path target) : target_(std::move(target)) {}
 PartFile::~PartFile() {
   file_.reset();
   if (temporary_.empty()) return;
-  std::lock_guard lock(open_part_files().mutex);
+  OpenPartFiles& open_files = open_part_files();
+  std::lock_guard lock(open_files.mutex);
   ::unlink(temporary_.c_str());
-  set_temporary({});
-}
-
-void PartFile::set_temporary(std::filesystem::path temporary) {
-  OpenPartFiles& list = open_part_files();
-  if (!temporary_.empty()) {
-    (previous_open_ ? previous_open_->next_open_ : list.first) = next_open_;
-    if (next_open_) next_open_->previous_open_ = previous_open_;
-    previous_open_ = next_open_ = nullptr;
-  }
-  temporary_ = std::move(temporary);
-  if (!temporary_.empty()) {
-    next_open_ = list.first;
-    if (next_open_) next_open_->previous_open_ = this;
-    list.first = this;
-  }
+  open_files.paths.erase(temporary_.native());
 }
 
 int PartFile::open() {
-  std::lock_guard lock(open_part_files().mutex);
+  OpenPartFiles& open_files = open_part_files();
+  std::lock_guard lock(open_files.mutex);
   for (unsigned attempt = 0;; ++attempt) {
     std::filesystem::path candidate = temporary_name(target_, attempt);
     const int fd = open_retrying(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       file_.reset(fd);
-      set_temporary(std::move(candidate));
+      temporary_ = std::move(candidate);
+      open_files.paths.insert(temporary_.native());
       return 0;
     }
     if (errno != EEXIST) return errno;
@@ -89,16 +79,18 @@ int PartFile::write(std::string_view bytes) { return write_all(file_.get(), byte
 
 int PartFile::replace_target() {
   file_.reset();
-  std::lock_guard lock(open_part_files().mutex);
+  OpenPartFiles& open_files = open_part_files();
+  std::lock_guard lock(open_files.mutex);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return errno;
-  set_temporary({});
+  open_files.paths.erase(temporary_.native());
+  temporary_.clear();
   return 0;
 }
 
 void remove_open_part_files_at_exit() {
-  OpenPartFiles& list = open_part_files();
-  list.mutex.lock();  // never unlocked: the process ends next
-  for (const PartFile* part = list.first; part; part = part->next_open_) ::unlink(part->temporary_.c_str());
+  OpenPartFiles& open_files = open_part_files();
+  open_files.mutex.lock();  // never unlocked: the process ends next
+  for (const std::string& path : open_files.paths) ::unlink(path.c_str());
 }
 
 void LeftoverPartFiles::remove_from(const std::filesystem::path& folder) {

@@ -33,16 +33,9 @@ class PartFile {
   int replace_target();
 
  private:
-  // Open part files are listed process-wide for the exit path; the list
-  // changes only under its lock, with the temporary file's name.
-  void set_temporary(std::filesystem::path temporary);
-  friend void remove_open_part_files_at_exit();
-
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   FileDescriptor file_;
-  PartFile* previous_open_ = nullptr;
-  PartFile* next_open_ = nullptr;
 };
 
 // For a process that ends at once (the window closed during a download):

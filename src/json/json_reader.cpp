@@ -107,33 +107,28 @@ void JsonReader::enter_container() {
   ++pos_;
 }
 
-bool JsonReader::next_member(bool first) {
+bool JsonReader::next_item(bool first, char close, std::string_view eof_text, std::string_view expected_text) {
   skip_whitespace();
-  if (at_end()) fail_at_peek("EOF while parsing an object");
-  if (text_[pos_] == '}') return false;
+  if (at_end()) fail_at_peek(eof_text);
+  if (text_[pos_] == close) return false;
   if (!first) {
-    if (text_[pos_] != ',') fail_at_peek("expected `,` or `}`");
+    if (text_[pos_] != ',') fail_at_peek(expected_text);
     ++pos_;
     skip_whitespace();
     if (at_end()) fail_at_peek("EOF while parsing a value");
-    if (text_[pos_] == '}') fail_at_peek("trailing comma");
+    if (text_[pos_] == close) fail_at_peek("trailing comma");
   }
+  return true;
+}
+
+bool JsonReader::next_member(bool first) {
+  if (!next_item(first, '}', "EOF while parsing an object", "expected `,` or `}`")) return false;
   if (text_[pos_] != '"') fail_at_peek("key must be a string");
   return true;
 }
 
 bool JsonReader::next_element(bool first) {
-  skip_whitespace();
-  if (at_end()) fail_at_peek("EOF while parsing a list");
-  if (text_[pos_] == ']') return false;
-  if (!first) {
-    if (text_[pos_] != ',') fail_at_peek("expected `,` or `]`");
-    ++pos_;
-    skip_whitespace();
-    if (at_end()) fail_at_peek("EOF while parsing a value");
-    if (text_[pos_] == ']') fail_at_peek("trailing comma");
-  }
-  return true;
+  return next_item(first, ']', "EOF while parsing a list", "expected `,` or `]`");
 }
 
 std::string_view JsonReader::read_key() { return read_string_view(); }

@@ -63,6 +63,8 @@ class JsonReader {
   bool at_end() const { return pos_ == text_.size(); }
   char peek_byte() const { return at_end() ? '\0' : text_[pos_]; }
   void skip_whitespace();
+  // next_member and next_element, for the container that `close` ends.
+  bool next_item(bool first, char close, std::string_view eof_text, std::string_view expected_text);
   std::string_view read_string_view();
   void read_escape();
   std::uint16_t read_hex4();

@@ -46,10 +46,9 @@ struct Transfer {
   const HeadFilter* read_body = nullptr;
   const ChunkSink* sink = nullptr;  // null: collect the body into `body`
   std::string body;     // the whole body, without a sink
-  std::size_t max_body = 0;
-  std::optional<std::size_t> max_streamed_body;  // with a sink, for a body of no announced length
-  std::size_t streamed = 0;
-  bool too_large = false;  // the body outgrew its limit; reading stopped
+  std::optional<std::size_t> max_body;  // reading stops beyond it; none: no limit
+  std::size_t received = 0;             // body bytes of the final response so far
+  bool too_large = false;               // the body outgrew max_body; reading stopped
   std::string pending;  // body bytes not yet handed to the sink
   HttpResponseHead head;
   bool head_complete = false;
@@ -128,24 +127,18 @@ std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void*
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
   if (!transfer.head_complete) return length;  // the body of a followed redirect
+  if (transfer.max_body && length > *transfer.max_body - transfer.received) {
+    transfer.too_large = true;
+    return 0;  // ends the transfer
+  }
+  transfer.received += length;
   if (!transfer.sink) {
     std::string& body = transfer.body;
-    if (length > transfer.max_body - body.size()) {
-      transfer.too_large = true;
-      return 0;  // ends the transfer
-    }
     // Grows as append would, but never past the limit.
     if (length > body.capacity() - body.size())
-      body.reserve(std::min(std::max(body.capacity() * 2, body.size() + length), transfer.max_body));
+      body.reserve(std::min(std::max(body.capacity() * 2, body.size() + length), *transfer.max_body));
     body.append(data, length);
     return length;
-  }
-  if (transfer.max_streamed_body && !transfer.head.content_length) {
-    if (length > *transfer.max_streamed_body - transfer.streamed) {
-      transfer.too_large = true;
-      return 0;
-    }
-    transfer.streamed += length;
   }
   transfer.pending.append(data, length);
   if (transfer.pending.size() >= chunk_bytes && !transfer.deliver()) return 0;
@@ -248,9 +241,14 @@ HttpClient::~HttpClient() {
 Result<HttpStreamResponse> HttpClient::get_stream(std::string_view url, const HttpRequestOptions& options,
                                                   const HeadFilter& read_body, const ChunkSink& sink) {
   Transfer transfer;
-  transfer.read_body = &read_body;
   transfer.sink = &sink;
-  transfer.max_streamed_body = options.max_unannounced_stream_bytes;
+  transfer.max_body = options.max_unannounced_stream_bytes;
+  // Announced lengths are trusted: only a body of no announced length is capped.
+  const HeadFilter capping_unannounced = [&](const HttpResponseHead& head) {
+    if (head.content_length) transfer.max_body.reset();
+    return !read_body || read_body(head);
+  };
+  transfer.read_body = &capping_unannounced;
   const CURLcode code = handle_->perform(url, options, transfer);
   if (!transfer.head_complete) return fail(handle_->error_text(code));
 
@@ -262,7 +260,7 @@ Result<HttpStreamResponse> HttpClient::get_stream(std::string_view url, const Ht
     response.end = HttpStreamResponse::End::stopped;
   } else if (transfer.too_large) {
     response.end = HttpStreamResponse::End::broken;
-    response.error = body_too_large_text(*transfer.max_streamed_body);
+    response.error = body_too_large_text(*transfer.max_body);
   } else if (code != CURLE_OK) {
     response.end = HttpStreamResponse::End::broken;
     response.error = handle_->error_text(code);
@@ -282,7 +280,7 @@ Result<HttpBytesResponse> HttpClient::get_bytes(std::string_view url, const Http
   response.head = std::move(transfer.head);
   if (transfer.declined) return response;
   if (transfer.too_large) {
-    response.bytes = fail(body_too_large_text(transfer.max_body));
+    response.bytes = fail(body_too_large_text(*transfer.max_body));
   } else if (code != CURLE_OK) {
     response.bytes = fail(handle_->error_text(code));
   } else {

@@ -15,19 +15,6 @@ namespace {
 std::mutex capture_mutex;
 ConsoleCapture* active_capture = nullptr;
 
-// Each line feed kept, each line between them escaped on its own.
-std::string escape_all_but_line_feeds(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t start = 0;;) {
-    const std::size_t end = text.find('\n', start);
-    out += escape_control_characters(text.substr(start, end - start));
-    if (end == std::string_view::npos) return out;
-    out.push_back('\n');
-    start = end + 1;
-  }
-}
-
 // The line is already escaped.
 void print_escaped(ConsoleStream stream, std::string line) {
   {
@@ -49,7 +36,7 @@ void print_stdout(std::string_view text) { print_escaped(ConsoleStream::out, esc
 void print_stderr(std::string_view text) { print_escaped(ConsoleStream::err, escape_control_characters(text)); }
 
 void print_stdout_keeping_line_feeds(std::string_view text) {
-  print_escaped(ConsoleStream::out, escape_all_but_line_feeds(text));
+  print_escaped(ConsoleStream::out, escape_control_characters(text, LineFeeds::keep));
 }
 
 ConsoleCapture::ConsoleCapture() {

@@ -30,12 +30,14 @@ void append_escaped_control(std::string& out, char c) {
   }
 }
 
-std::string escape_control_characters(std::string_view text) {
+std::string escape_control_characters(std::string_view text, LineFeeds line_feeds) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20) {
+    if (byte == '\n' && line_feeds == LineFeeds::keep) {
+      out.push_back('\n');
+    } else if (byte < 0x20) {
       append_escaped_control(out, text[i]);
     } else if (byte == 0x7F) {
       append_unicode_escape(out, byte);

@@ -10,7 +10,13 @@
 // \t by name, the others as \u00xx (lower-case hex).
 void append_escaped_control(std::string& out, char c);
 
+enum class LineFeeds {
+  escape,
+  keep,  // for a text whose line breaks are the program's own layout
+};
+
 // The text with every control character (U+0000 to U+001F and U+007F to
 // U+009F) escaped as append_escaped_control spells them, U+007F and up as
-// \u007f to \u009f. All else, bytes that are not UTF-8 included, is kept.
-std::string escape_control_characters(std::string_view text);
+// \u007f to \u009f; line feeds as `line_feeds` says. All else, bytes that are
+// not UTF-8 included, is kept.
+std::string escape_control_characters(std::string_view text, LineFeeds line_feeds = LineFeeds::escape);
