@@ -3,7 +3,7 @@
 #include "platform/user_folders.hpp"
 
 std::optional<std::filesystem::path> launcher_config_dir() {
-  auto base = user_base_folder("XDG_CONFIG_HOME", ".config");
+  auto base = user_folder(UserFolder::config);
   if (!base) return std::nullopt;
   return *base / "QuellmarVostrand" / "PelruneLauncher" / "config";
 }

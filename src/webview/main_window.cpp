@@ -5,6 +5,7 @@
 #include "platform/default_handler.hpp"
 #include "runtime/console.hpp"
 #include "webview/folder_picker.hpp"
+#include "webview/website_data_folders.hpp"
 
 namespace {
 
@@ -65,7 +66,7 @@ MainWindow::MainWindow(const AppContext& context, CommandHandler commands, const
   const WindowConfig& config = context.config.windows.front();
   webview_ = std::make_unique<Webview>(WebviewOptions{config.title, static_cast<int>(config.width),
                                                       static_cast<int>(config.height), config.resizable,
-                                                      config.devtools, context.icon, options.website_data_dir,
+                                                      config.devtools, context.icon, options.website_data,
                                                       options.console_to_stdout});
   webview_->serve_scheme(std::string(app_scheme),
                          [&assets = context.assets](std::string_view path) { return serve_embedded(assets, path); });
@@ -101,9 +102,7 @@ void MainWindow::recover_page(std::string_view reason) {
 Status run_application(const AppContext& context, CommandHandler commands,
                        const std::function<void(MainWindow&)>& on_open) {
   if (!gtk_init_check(nullptr, nullptr)) return fail("GTK could not be initialised (no display?)");
-  char* data_dir = g_build_filename(g_get_user_data_dir(), context.config.identifier.c_str(), nullptr);
-  MainWindowOptions options{data_dir, false};
-  g_free(data_dir);
+  MainWindowOptions options{website_data_folders(context.config.identifier), false};
 
   MainWindow window(context, std::move(commands), options);
   window.open();

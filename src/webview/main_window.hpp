@@ -21,7 +21,7 @@ inline constexpr std::string_view app_origin = "launcher://localhost";
 std::string_view platform_name();
 
 struct MainWindowOptions {
-  std::string website_data_dir;  // empty: nothing is kept between runs
+  std::optional<WebsiteDataFolders> website_data;  // nothing: nothing is kept between runs
   bool console_to_stdout = false;
 };
 

@@ -61,23 +61,22 @@ Result<json> resolve(PlatformScope&, ArgumentBinder& args) {
   return json(posix_resolve(paths.value(), std::filesystem::current_path().string()));
 }
 
-struct BaseFolder {
+struct KnownFolder {
   std::string_view name;
-  std::optional<std::filesystem::path> (*system_folder)();
-  bool per_application;    // in a folder named by the identifier
-  std::string_view below;  // a folder of its own below that
+  std::optional<UserFolder> base;  // the application's folder in it; nothing: the home folder
+  std::string_view below;          // a folder of its own below that
 };
 // The per-user folders of the freedesktop layout.
-constexpr BaseFolder base_folders[] = {
-    {"appConfig", [] { return user_base_folder("XDG_CONFIG_HOME", ".config"); }, true, ""},
-    {"appData", [] { return user_base_folder("XDG_DATA_HOME", ".local/share"); }, true, ""},
-    {"appCache", [] { return user_base_folder("XDG_CACHE_HOME", ".cache"); }, true, ""},
-    {"appLog", [] { return user_base_folder("XDG_STATE_HOME", ".local/state"); }, true, "logs"},
-    {"home", user_home_folder, false, ""},
+constexpr KnownFolder known_folders[] = {
+    {"appConfig", UserFolder::config, ""},
+    {"appData", UserFolder::data, ""},
+    {"appCache", UserFolder::cache, ""},
+    {"appLog", UserFolder::state, "logs"},
+    {"home", std::nullopt, ""},
 };
 
 // `path` below the folder: relative, and not climbing above it once normalised.
-Result<json> below_folder(const BaseFolder& folder, const std::string& identifier, const std::string& path,
+Result<json> below_folder(const KnownFolder& folder, const std::string& identifier, const std::string& path,
                           ArgumentBinder& args) {
   const std::string normal = posix_normalize(path);
   if (normal.starts_with('/'))
@@ -85,10 +84,9 @@ Result<json> below_folder(const BaseFolder& folder, const std::string& identifie
                                          std::string(folder.name));
   if (normal == ".." || normal.starts_with("../"))
     return args.invalid_args("path", "\"" + path + "\" climbs above the folder " + std::string(folder.name));
-  auto base = folder.system_folder();
-  if (!base) return fail("No folder for " + std::string(folder.name) + ": HOME is not an absolute path");
-  return json(
-      posix_join({base->string(), folder.per_application ? identifier : "", std::string(folder.below), normal}));
+  auto place = folder.base ? user_application_folder(*folder.base, identifier) : user_home_folder();
+  if (!place) return fail("No folder for " + std::string(folder.name) + ": HOME is not an absolute path");
+  return json(posix_join({place->string(), std::string(folder.below), normal}));
 }
 
 Result<json> resolve_directory(PlatformScope& scope, ArgumentBinder& args) {
@@ -96,11 +94,11 @@ Result<json> resolve_directory(PlatformScope& scope, ArgumentBinder& args) {
   if (!directory) return fail(directory.error());
   auto path = args.optional_text("path");
   if (!path) return fail(path.error());
-  for (const auto& folder : base_folders)
+  for (const auto& folder : known_folders)
     if (folder.name == directory.value())
       return below_folder(folder, scope.app.identifier, path.value().value_or(""), args);
   std::string known;
-  for (const auto& folder : base_folders) known += (known.empty() ? "" : ", ") + std::string(folder.name);
+  for (const auto& folder : known_folders) known += (known.empty() ? "" : ", ") + std::string(folder.name);
   return args.invalid_args("directory", "unknown folder \"" + directory.value() + "\", expected one of " + known);
 }
 

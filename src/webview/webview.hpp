@@ -20,6 +20,12 @@
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
 
+// Where the engine keeps what it remembers between runs.
+struct WebsiteDataFolders {
+  std::string data;
+  std::string cache;
+};
+
 struct WebviewOptions {
   std::string title;
   int width = 800;
@@ -27,7 +33,7 @@ struct WebviewOptions {
   bool resizable = true;
   bool devtools = false;
   std::optional<WindowIcon> icon;
-  std::string website_data_dir;  // empty: nothing is kept between runs
+  std::optional<WebsiteDataFolders> website_data;  // nothing: nothing is kept between runs
   bool console_to_stdout = false;  // the page's console lines, for checks
 };
 

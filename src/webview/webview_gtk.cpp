@@ -164,10 +164,10 @@ void web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason re
 Webview::Webview(const WebviewOptions& options) : backend_(std::make_unique<Backend>()) {
   auto& b = *backend_;
   GObjectPtr<WebKitWebsiteDataManager> data_manager(
-      options.website_data_dir.empty()
-          ? webkit_website_data_manager_new_ephemeral()
-          : webkit_website_data_manager_new("base-data-directory", options.website_data_dir.c_str(),
-                                            "base-cache-directory", options.website_data_dir.c_str(), nullptr));
+      options.website_data
+          ? webkit_website_data_manager_new("base-data-directory", options.website_data->data.c_str(),
+                                            "base-cache-directory", options.website_data->cache.c_str(), nullptr)
+          : webkit_website_data_manager_new_ephemeral());
   b.context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
   b.content.reset(webkit_user_content_manager_new());
   b.view = WEBKIT_WEB_VIEW(

@@ -69,7 +69,7 @@ TestWindow::TestWindow(CommandHandler commands) : TestWindow(test_page_context()
 
 TestWindow::TestWindow(AppContext context, CommandHandler commands) : context_(std::move(context)) {
   init_gtk_once();
-  window_ = std::make_unique<MainWindow>(context_, std::move(commands), MainWindowOptions{"", true});
+  window_ = std::make_unique<MainWindow>(context_, std::move(commands), MainWindowOptions{std::nullopt, true});
   window_->open();
   window_->webview().show();
   WebKitWebView* view = window_->webview().view();
