@@ -8,6 +8,7 @@ import { Progress } from "@/components/ui/progress";
 import { toast } from "@/hooks/use-toast";
 import { getPlatform } from "@/lib/bridge";
 import {
+  DEFAULT_SERVER_TYPE,
   GAME_EXE,
   GAME_SETTINGS_EXE,
   cancelVerification,
@@ -24,6 +25,7 @@ import { errorText, isVerificationCancelled } from "@/lib/game/errorText";
 import { useGameEvents, type DownloadProgress, type VerifyProgress } from "@/lib/game/events";
 import { showDownloadError, showRepairFailed } from "@/lib/game/notices";
 import { percentOf } from "@/lib/game/percent";
+import { callWindowHook } from "@/lib/windowHooks";
 
 export type SetupStep = "confirm" | "path" | "download" | "verify" | "finished";
 
@@ -43,7 +45,7 @@ async function wizardServerType(): Promise<string> {
     return recordedServerType(await getDownloadState());
   } catch (error) {
     console.log("Could not get server type from state, using default:", error);
-    return "live";
+    return DEFAULT_SERVER_TYPE;
   }
 }
 
@@ -158,6 +160,8 @@ export function SetupModal({ isOpen, onClose, installRecorded }: SetupModalProps
 
     if (mismatched.length === 0) {
       setStep("finished");
+      // The status card names the server the game was just installed from.
+      callWindowHook("refreshServerStatus", "SetupModal: ");
       toast({ title: "Installation Complete", description: "Game files have been downloaded and verified successfully." });
       return true;
     }
