@@ -95,6 +95,15 @@ bool LauncherWindow::open_settings() {
   return eventually(text_in(open_dialog, "Test Manifest Access") + " && document.getElementById('server')");
 }
 
+bool LauncherWindow::choose_server(std::string_view server_type) {
+  const std::string type = json_string(server_type);
+  return js("const select = document.getElementById('server');\n"
+            "if (!select) return false;\n"
+            "Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, " + type + ");\n"
+            "select.dispatchEvent(new Event('change', { bubbles: true }));\n"
+            "return select.value === " + type + ";") == "true";
+}
+
 void LauncherWindow::save_screenshot(std::string_view name) {
   // A toast slides in from below the window; the picture shows it in place.
   EXPECT_TRUE(eventually("[...document.querySelectorAll(" + json_string(toasts) +

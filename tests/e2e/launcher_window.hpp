@@ -34,6 +34,10 @@ class LauncherWindow {
   // Opens the settings dialog from the header and waits until it has loaded
   // the chosen server; false when it never did.
   bool open_settings();
+  // Chooses `server_type` in the open settings dialog's server select as the
+  // player does (React sees the change event); true when the select then
+  // shows it.
+  bool choose_server(std::string_view server_type);
   // From now on, keeps the payload of every `event` sent to the page.
   void record_events(std::string_view event);
   // The payloads kept so far, as a JSON array.

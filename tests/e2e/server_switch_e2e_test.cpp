@@ -12,13 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-// Chooses a server as the player does: React sees the select's change event.
-constexpr const char* choose_test_server = R"JS(
-  const select = document.getElementById("server");
-  Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, "test");
-  select.dispatchEvent(new Event("change", { bubbles: true }));
-  return select.value;)JS";
-
 class ServerSwitchTest : public DemoInstallTest {};
 
 TEST_F(ServerSwitchTest, TestServerFilesAreDownloadedAndItsStatusShown) {
@@ -32,7 +25,7 @@ TEST_F(ServerSwitchTest, TestServerFilesAreDownloadedAndItsStatusShown) {
   ASSERT_TRUE(page.open_settings());
   page.record_events("download-progress");
 
-  ASSERT_EQ(page.js(choose_test_server), "\"test\"");
+  ASSERT_TRUE(page.choose_server("test"));
   ASSERT_TRUE(page.eventually(text_in(toasts, "Server Switch Complete"))) << "toasts: " << page.text(toasts);
   ASSERT_TRUE(page.eventually(text_in(dashboard, "Test Server: Online"))) << "card: " << page.text(dashboard);
   page.save_screenshot("e2e-settings.png");

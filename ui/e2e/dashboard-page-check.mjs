@@ -13,10 +13,10 @@ if (!distDir || !screenshotPath) {
 /**
  * Runs in the page. Two game files, nothing installed yet. The download of the first file stops
  * half-way until the check calls `window.__pageCheck.releaseDownload()`. The first
- * `scenario.failingDownloads` downloads fail at once, the server answering 503, before anything
- * is recorded.
+ * `scenario.failingDownloads` downloads fail at once with `scenario.failure`, before anything is
+ * recorded.
  * @param {any} target @param {any} bridge @param {Record<string, unknown>} answers
- * @param {{ failingDownloads: number }} scenario
+ * @param {{ failingDownloads: number, failure: string }} scenario
  */
 function installScriptedBackend(target, bridge, answers, scenario) {
   let failingDownloads = scenario.failingDownloads;
@@ -41,9 +41,8 @@ function installScriptedBackend(target, bridge, answers, scenario) {
     async start_download_for_specific_server({ installPath, files, serverType }) {
       if (failingDownloads > 0) {
         failingDownloads--;
-        const failure = "Game server temporarily down\nTechnical details: HTTP 503 for data/a.pak";
-        bridge.emit("download-error", failure);
-        throw failure;
+        bridge.emit("download-error", scenario.failure);
+        throw scenario.failure;
       }
       const selected = manifest.filter((file) => (files === null ? !installed.has(file.path) : files.includes(file.path)));
       if (selected.length === 0) {
@@ -99,11 +98,14 @@ function installScriptedBackend(target, bridge, answers, scenario) {
 const commandsCalled = (page) =>
   page.evaluate(() => window.__pageCheck.calls.filter(({ cmd }) => !cmd.startsWith("plugin:")).map(({ cmd, args }) => [cmd, args]));
 
-async function openScriptedPage(browser, url, failingDownloads = 0) {
+// The server answering 503.
+const SERVER_DOWN = "Game server temporarily down\nTechnical details: HTTP 503 for data/a.pak";
+
+async function openScriptedPage(browser, url, failingDownloads = 0, failure = SERVER_DOWN) {
   const opened = await openLauncherPage(
     browser,
     { platform: "linux" },
-    { backend: installScriptedBackend, scenario: { failingDownloads } },
+    { backend: installScriptedBackend, scenario: { failingDownloads, failure } },
   );
   await opened.page.goto(`${url}/`);
   await opened.page.getByText("Launcher Version: 0.1.110").waitFor();
@@ -236,9 +238,25 @@ async function aTwoLineErrorShowsTwoLinesInItsToast(browser, url) {
   });
 }
 
+async function aFailedFirstDownloadSaysWhyOnItsStepInLinesThatFitThePanel(browser, url) {
+  const manifestUrl = `http://127.0.0.1:8080/${"releases/".repeat(12)}manifest.json`;
+  const lines = [`Failed to fetch manifest from '${manifestUrl}': connection refused`, "Check network connection."];
+  const { page } = await openScriptedPage(browser, url, 1, lines.join("\n"));
+  await startSetup(page);
+  const why = page.getByRole("alert").getByText(/^Failed to fetch manifest/);
+  await why.waitFor();
+  const shown = await why.evaluate((element) => {
+    const panel = element.closest(".fixed > div").getBoundingClientRect();
+    const text = element.getBoundingClientRect();
+    return { lines: element.innerText.split("\n"), inside: text.left >= panel.left && text.right <= panel.right };
+  });
+  assert.deepEqual(shown, { lines, inside: true });
+}
+
 await runChecks(distDir, [
   firstRunSetUpThroughTheWizardThenPlay,
   afterAResetSetupStartsTheWizardOver,
   aFailedFirstDownloadOffersRetryAndSetup,
   aTwoLineErrorShowsTwoLinesInItsToast,
+  aFailedFirstDownloadSaysWhyOnItsStepInLinesThatFitThePanel,
 ]);

@@ -212,13 +212,14 @@ describe("directory change", () => {
 });
 
 describe("reset", () => {
-  it("resets, closes, refreshes the launcher 500 ms later, and keeps the fields", async () => {
-    await renderSettings({ reset_game_data: null });
+  it("resets, closes, refreshes the status card at once and the launcher 500 ms later, keeps the directory", async () => {
+    await renderSettings({ reset_game_data: null, get_download_state: { ...STATE, server_type: "development" } });
+    expect(serverSelect().value).toBe("development");
     fireEvent.click(button("Reset All Game Data"));
     await settle();
     expect(toastTuples()).toEqual([["Game Data Reset",
       "All game configuration has been reset. You will need to set up the game again."]]);
-    expect(hookCalls).toEqual([["refreshLauncherState", 500]]);
+    expect(hookCalls).toEqual([["refreshServerStatus", 0], ["refreshLauncherState", 500]]);
     expect(isOpen()).toBe(false);
 
     bridge.remove();
@@ -226,6 +227,7 @@ describe("reset", () => {
     fireEvent.click(screen.getByText("open settings"));
     await settle();
     expect((screen.getByLabelText("Game Directory") as HTMLInputElement).value).toBe(PATH);
+    // Without an install state a new Setup installs from live.
     expect(serverSelect().value).toBe("live");
   });
 
@@ -265,7 +267,7 @@ describe("loading and layout", () => {
     ]);
   });
 
-  it("loads the server once but re-reads the directory at every opening", async () => {
+  it("re-reads the directory at every opening, with one state read", async () => {
     await renderSettings({ get_download_state: inTurn(STATE, { ...STATE, install_path: "/other" }) }, { open: false });
     fireEvent.click(screen.getByText("open settings"));
     await settle();
@@ -274,6 +276,28 @@ describe("loading and layout", () => {
     fireEvent.click(screen.getByText("open settings"));
     await settle();
     expect(gameCalls(bridge)).toEqual([["get_download_state", {}], ["get_download_state", {}]]);
+  });
+
+  it("shows the stored server at each opening, except one still being switched to", async () => {
+    const update = deferred();
+    await renderSettings(
+      { get_download_state: inTurn(STATE, { ...STATE, server_type: "test" }), update_server_config: update.answer,
+        verify_files_for_specific_server: [] },
+      { open: false },
+    );
+    fireEvent.click(screen.getByText("open settings"));
+    await settle();
+    expect(serverSelect().value).toBe("test");
+
+    fireEvent.change(serverSelect(), { target: { value: "development" } });
+    fireEvent.click(button("Cancel"));
+    // The install state still names test: the switch has not recorded its server yet.
+    fireEvent.click(screen.getByText("open settings"));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(serverSelect().value).toBe("development");
+    update.resolve(null);
+    await settle();
+    expect(toastTuples().at(-1)).toEqual(["Files Verified", "All files are up to date for the development server."]);
   });
 
   it.each([

@@ -6,7 +6,13 @@ import { Modal, ModalContent, ModalFooter, ModalHeader, ModalTitle } from "@/com
 import { Select, SelectItem } from "@/components/ui/select";
 import { invoke, normalizeError, usePlatform } from "@/lib/bridge";
 import { runManifestDiagnostics } from "@/lib/diagnostics/runManifestDiagnostics";
-import { getDownloadState, recordedInstallPath, recordedServerType, runWinecfg } from "@/lib/game/commands";
+import {
+  DEFAULT_SERVER_TYPE,
+  getDownloadState,
+  recordedInstallPath,
+  recordedServerType,
+  runWinecfg,
+} from "@/lib/game/commands";
 import { SERVER_TYPES } from "@/lib/serverTypes";
 import { moveInstallation, resetGameData, switchServer } from "./settings/settingsFlows";
 
@@ -48,7 +54,7 @@ export function SettingsModal({ openModal, onOpenChange }: SettingsModalProps) {
         setServer(recordedServerType(await getDownloadState()));
       } catch (error) {
         console.error("SettingsModal: Failed to load settings:", error);
-        setServer("live");
+        setServer(DEFAULT_SERVER_TYPE);
       } finally {
         setLoading(false);
       }
@@ -56,12 +62,15 @@ export function SettingsModal({ openModal, onOpenChange }: SettingsModalProps) {
     void loadServer();
   }, []);
 
+  // The server is read again at each opening: a reset or a Setup since the last one may have
+  // changed it. A choice still being switched to stays shown.
   useEffect(() => {
     if (!openModal) return;
     getDownloadState().then(
       (state) => {
         const path = recordedInstallPath(state);
         if (path) setGameDirectory(path);
+        if (!running.current) setServer(recordedServerType(state));
       },
       (error: unknown) => normalizeError(error, "Load game directory"),
     );

@@ -1,10 +1,11 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { deferred, inTurn, never, rejectWith } from "@/test/answers";
 import { fakeEachTest } from "@/test/eachTest";
 import type { installFakeBridge } from "@/test/fakeBridge";
 import { gameCalls, settle } from "@/test/run";
 import { toastTuples } from "@/test/toastLog";
+import { Toaster } from "./ui/toaster";
 import { SetupModal } from "./SetupModal";
 
 vi.mock("@/hooks/use-toast", () => import("@/test/toastLog").then((log) => log.mockToastModule()));
@@ -163,6 +164,32 @@ describe("SetupModal", () => {
     expect(title()).toBe("Downloading");
     expect(footer()).toEqual(["Next (disabled)", "Retry", "Wine Config"]);
     expect(toastTuples().at(-1)).toEqual(["Download Error", text, "destructive", 10_000]);
+    expect(within(screen.getByRole("alert")).getByText(text)).toBeTruthy();
+  });
+
+  it("keeps saying why the first download failed after its toast has gone, until Retry starts again", async () => {
+    const failure = "Failed to download data/a.pak: HTTP 503 - Service Unavailable";
+    const retry = deferred();
+    renderWizard({ start_download_for_specific_server: inTurn(rejectWith(failure), retry.answer()) });
+    render(<Toaster />);
+    await startDownload();
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    const toastOnScreen = () => screen.queryAllByText(failure).some((element) => !element.closest("[role=alert]"));
+    expect(toastOnScreen()).toBe(true);
+
+    await act(() => vi.advanceTimersByTimeAsync(10_000));
+    expect(toastOnScreen()).toBe(false);
+    const alert = screen.getByRole("alert");
+    expect(within(alert).getByText("The download failed.")).toBeTruthy();
+    expect(within(alert).getByText(failure)).toBeTruthy();
+    // The rest of the step is as it was.
+    expect(title()).toBe("Downloading");
+    expect(screen.getByText("Downloading Files...")).toBeTruthy();
+    expect(footer()).toEqual(["Next (disabled)", "Retry", "Wine Config"]);
+
+    fireEvent.click(button("Retry"));
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(title()).toBe("Downloading");
   });
 
   it.each([

@@ -8,6 +8,7 @@ import { Progress } from "@/components/ui/progress";
 import { toast } from "@/hooks/use-toast";
 import { getPlatform } from "@/lib/bridge";
 import {
+  DEFAULT_SERVER_TYPE,
   GAME_EXE,
   GAME_SETTINGS_EXE,
   cancelVerification,
@@ -24,6 +25,7 @@ import { errorText, isVerificationCancelled } from "@/lib/game/errorText";
 import { useGameEvents, type DownloadProgress, type VerifyProgress } from "@/lib/game/events";
 import { showDownloadError, showRepairFailed } from "@/lib/game/notices";
 import { percentOf } from "@/lib/game/percent";
+import { callWindowHook } from "@/lib/windowHooks";
 
 export type SetupStep = "confirm" | "path" | "download" | "verify" | "finished";
 
@@ -43,7 +45,7 @@ async function wizardServerType(): Promise<string> {
     return recordedServerType(await getDownloadState());
   } catch (error) {
     console.log("Could not get server type from state, using default:", error);
-    return "live";
+    return DEFAULT_SERVER_TYPE;
   }
 }
 
@@ -82,6 +84,8 @@ export function SetupModal({ isOpen, onClose, installRecorded }: SetupModalProps
   const [verifyProgress, setVerifyProgress] = useState<VerifyProgress | null>(null);
   const [isWindows, setIsWindows] = useState(false);
   const [run, setRun] = useState<RunState>("idle");
+  // Why the last download of the run failed; the download step keeps saying so after its toast has gone.
+  const [downloadError, setDownloadError] = useState<string | null>(null);
 
   // Opened while no install is recorded, a wizard whose run has ended starts over. Decided while
   // rendering the opening, so that its old step never flashes up.
@@ -96,6 +100,7 @@ export function SetupModal({ isOpen, onClose, installRecorded }: SetupModalProps
       setDownloadProgress(null);
       setVerifyProgress(null);
       setRun("idle");
+      setDownloadError(null);
     }
   }
 
@@ -119,6 +124,7 @@ export function SetupModal({ isOpen, onClose, installRecorded }: SetupModalProps
   /** A new run; on failure its step offers Retry. */
   async function runSetup(path: string): Promise<void> {
     setRun("running");
+    setDownloadError(null);
     setStep("download");
     setRun((await startSetupDownload(path, null, 0)) ? "idle" : "failed");
   }
@@ -139,7 +145,9 @@ export function SetupModal({ isOpen, onClose, installRecorded }: SetupModalProps
       return await verifySetupInstallation(path, repairRoundsMade);
     } catch (error) {
       console.error("SetupModal: Download failed:", error);
-      showDownloadError(errorText(error) || "Failed to download game files. Please try again.");
+      const text = errorText(error) || "Failed to download game files. Please try again.";
+      setDownloadError(text);
+      showDownloadError(text);
       return false;
     }
   }
@@ -158,6 +166,8 @@ export function SetupModal({ isOpen, onClose, installRecorded }: SetupModalProps
 
     if (mismatched.length === 0) {
       setStep("finished");
+      // The status card names the server the game was just installed from.
+      callWindowHook("refreshServerStatus", "SetupModal: ");
       toast({ title: "Installation Complete", description: "Game files have been downloaded and verified successfully." });
       return true;
     }
@@ -275,6 +285,13 @@ export function SetupModal({ isOpen, onClose, installRecorded }: SetupModalProps
                 current={downloadProgress.current_file}
                 total={downloadProgress.total_files}
               />
+            )}
+            {downloadError !== null && (
+              <div role="alert" className="space-y-1 text-sm">
+                <p className="font-medium text-[#EF4444]">The download failed.</p>
+                {/* Back-end texts keep their line breaks; a long URL in them wraps inside the panel. */}
+                <p className="whitespace-pre-line text-launcher-text [overflow-wrap:anywhere]">{downloadError}</p>
+              </div>
             )}
           </div>
         )}

@@ -34,3 +34,10 @@ export function useWindowHook(name: WindowHookName, hook: WindowHook): void {
   }, [name]);
 }
 
+/**
+ * Calls the hook `name` without waiting for it, when its owner is mounted; a failure is only logged,
+ * after `logPrefix` (the caller's name, as "SettingsModal: ").
+ */
+export function callWindowHook(name: WindowHookName, logPrefix: string): void {
+  Promise.resolve(window[name]?.()).catch((error: unknown) => console.error(`${logPrefix}${name} failed:`, error));
+}

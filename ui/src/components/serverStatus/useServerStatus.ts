@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { invoke } from "@/lib/bridge";
-import { getDownloadState } from "@/lib/game/commands";
+import { DEFAULT_SERVER_TYPE, getDownloadState } from "@/lib/game/commands";
 import { useWindowHook } from "@/lib/windowHooks";
 import { wait } from "@/lib/game/wait";
 
@@ -19,9 +19,9 @@ const HOOK_DELAY_MS = 100;
 export function useServerStatus() {
   const [status, setStatus] = useState<unknown>(undefined);
   const [requestsInFlight, setRequestsInFlight] = useState(0);
-  const [serverType, setServerType] = useState("live");
+  const [serverType, setServerType] = useState(DEFAULT_SERVER_TYPE);
   // The selection as of now, for ticks and for answers that arrive after a switch.
-  const selected = useRef("live");
+  const selected = useRef(DEFAULT_SERVER_TYPE);
 
   const loadServerStatus = useCallback(async (type: string = selected.current) => {
     setRequestsInFlight((count) => count + 1);
@@ -58,7 +58,7 @@ export function useServerStatus() {
       if (attempt < SERVER_TYPE_ATTEMPTS) await wait(SERVER_TYPE_RETRY_MS);
     }
     console.log("ServerStatus: No server type recorded, falling back to live");
-    return choose("live");
+    return choose(DEFAULT_SERVER_TYPE);
   }, []);
 
   useEffect(() => {

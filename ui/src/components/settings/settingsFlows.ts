@@ -13,7 +13,7 @@ import {
 import { errorText, isVerificationCancelled } from "@/lib/game/errorText";
 import { showDownloadError } from "@/lib/game/notices";
 import { wait } from "@/lib/game/wait";
-import type { WindowHookName } from "@/lib/windowHooks";
+import { callWindowHook, type WindowHookName } from "@/lib/windowHooks";
 
 // The settings dialog's flows. Each drives the follow-up work of a change itself and reaches the
 // status card and the dashboard only through their window hooks, which may be missing.
@@ -21,7 +21,7 @@ import type { WindowHookName } from "@/lib/windowHooks";
 const LONG_TOAST_MS = 10_000;
 
 function callHook(name: WindowHookName) {
-  Promise.resolve(window[name]?.()).catch((error: unknown) => console.error(`SettingsModal: ${name} failed:`, error));
+  callWindowHook(name, "SettingsModal: ");
 }
 
 function callHookLater(name: WindowHookName, ms: number) {
@@ -180,5 +180,7 @@ export async function resetGameData(close: () => void): Promise<void> {
     description: "All game configuration has been reset. You will need to set up the game again.",
   });
   close();
+  // Without an install state the card names the server a new Setup installs from.
+  callHook("refreshServerStatus");
   callHookLater("refreshLauncherState", 500);
 }

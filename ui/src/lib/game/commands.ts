@@ -31,9 +31,12 @@ export function recordedInstallPath(state: DownloadState | null | undefined): st
   return state?.install_path || undefined;
 }
 
-/** The state's server type; none recorded means "live". */
+/** The server type that Setup, the downloads and the checks take while none is recorded, as the back end does. */
+export const DEFAULT_SERVER_TYPE = "live";
+
+/** The state's server type; none recorded means the default. */
 export function recordedServerType(state: DownloadState | null | undefined): string {
-  return state?.server_type || "live";
+  return state?.server_type || DEFAULT_SERVER_TYPE;
 }
 
 /** The paths that are missing or differ; with a null path the back end takes the recorded one. */
