@@ -247,6 +247,35 @@ TEST_F(SpecificServerDownloadTest, PartFilesOfEndedProcessesAreRemovedFromTheFol
   EXPECT_EQ(directory_names(temp.path() / "game/data"), (std::vector<std::string>{running, "b.bin"}));
 }
 
+// A game file may be named as a part file of an ended process would be; the
+// manifest lists it, so it stays, however the manifest spells its folder.
+TEST_F(SpecificServerDownloadTest, AFileTheManifestListsIsNeverSweptAsALeftover) {
+  const std::string ended = std::to_string(ended_process());
+  const std::vector<ServedFile> listed = {
+      {"pak/.c.bin." + ended + "-1.part", "listed c"},
+      {"./pak/.d.bin." + ended + "-1.part", "listed d"},
+      {"pak//.e.bin." + ended + "-2.part", "listed e"},
+  };
+  std::vector<ServedFile> game = listed;
+  game.push_back({"pak/c.bin", "c"});
+  serve_game("test", game);
+  std::vector<std::string> recorded;
+  for (const ServedFile& file : listed) {
+    temp.write(std::filesystem::path("game") / file.path, file.content);
+    recorded.push_back(file.path);
+  }
+  store_state(recorded, "test");
+  const std::string leftover = ".c.bin." + ended + "-0.part";
+  temp.write("game/pak/" + leftover, "half of c");
+
+  const Status result = run();
+  ASSERT_TRUE(result.ok()) << result.error();
+  for (const ServedFile& file : listed) EXPECT_EQ(game_file(file.path), file.content) << file.path;
+  EXPECT_EQ(directory_names(temp.path() / "game/pak"),
+            (std::vector<std::string>{".c.bin." + ended + "-1.part", ".d.bin." + ended + "-1.part",
+                                      ".e.bin." + ended + "-2.part", "c.bin"}));
+}
+
 // The first file is written at once; the second finishes within the
 // checkpoint interval and must not wait for the slow third to end.
 TEST_F(SpecificServerDownloadTest, AFinishedFileIsRecordedWhileTheNextOneArrives) {

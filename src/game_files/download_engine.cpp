@@ -203,7 +203,7 @@ Status download_to_completion(const DownloadRules& rules, const DownloadJob& job
 
   CompletedList completed(job.completed_files);
   DownloadCheckpoints checkpoints(job.install_path, completed, job.server_type);
-  LeftoverPartFiles leftovers;
+  LeftoverPartFiles leftovers(job.install_path, manifest_files);
   for (std::size_t i = 0; i < job.selection.size(); ++i) {
     Status entry = EntryRun(rules, job, completed, checkpoints, leftovers, i).run();
     if (!entry) return entry;

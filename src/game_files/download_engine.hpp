@@ -94,7 +94,7 @@ struct DownloadJob {
 // whichever way it ends. At the end the state is saved complete.
 //
 // Each folder that receives a file first loses the part files that processes
-// which no longer run left there. A body that announces no length fails as a
+// which no longer run left there, except files the manifest lists. A body that announces no length fails as a
 // broken transfer (read_body) once it passes twice the entry's manifest size
 // plus 64 MiB.
 Status download_to_completion(const DownloadRules& rules, const DownloadJob& job,
