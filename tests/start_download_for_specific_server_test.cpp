@@ -296,6 +296,53 @@ TEST_F(SpecificServerDownloadTest, AFinishedFileIsRecordedWhileTheNextOneArrives
   EXPECT_TRUE(recorded_during_body);
 }
 
+// The second file finishes within the checkpoint interval; the third then
+// sends nothing for a while, before its head or within its body. The second
+// is on record within about a second all the same.
+TEST_F(SpecificServerDownloadTest, AFinishedFileIsRecordedWithinASecondWhileTheNextResponseStalls) {
+  const struct {
+    const char* name;
+    std::function<void(LoopbackReply&, std::function<void()>)> stall;
+  } cases[] = {
+      {"no head yet", [](LoopbackReply& reply, std::function<void()> wait) { reply.before_head = wait; }},
+      {"a paused body",
+       [](LoopbackReply& reply, std::function<void()> wait) {
+         reply.before_piece = [wait](std::size_t i) {
+           if (i == 1) wait();
+         };
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(install_path());
+    std::filesystem::remove(state_file());
+    serve_game("test", {{"a.bin", "a"}, {"b.bin", "b"}, {"stalling.bin", "ss"}});
+    std::atomic<bool> recorded_in_time = false;
+    // Waits for b.bin on record, at most 4 s, then lets the answer go on.
+    auto wait_for_b = [&] {
+      const auto start = std::chrono::steady_clock::now();
+      for (auto waited = std::chrono::steady_clock::duration{}; waited < std::chrono::seconds(4);
+           waited = std::chrono::steady_clock::now() - start) {
+        const auto state = file_bytes(state_file());
+        if (state && state->find("\"b.bin\"") != std::string::npos) {
+          recorded_in_time = waited < std::chrono::seconds(2);
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    };
+    LoopbackReply stalling;
+    stalling.content_type = "application/octet-stream";
+    stalling.pieces = {"s", "s"};
+    c.stall(stalling, wait_for_b);
+    server.route("/files/stalling.bin", stalling);
+
+    const Status result = run();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(recorded_in_time);
+  }
+}
+
 // Whichever way a run ends, the files it finished are on record.
 TEST_F(SpecificServerDownloadTest, ARunEndedByAnExceptionLeavesEveryFinishedFileRecorded) {
   serve_game("test", {{"a.bin", "a"}, {"b.bin", "b"}, {"c.bin", "c"}});

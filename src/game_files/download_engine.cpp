@@ -93,7 +93,6 @@ class EntryRun {
 
     auto open_after_success = [&](const HttpResponseHead& head) {
       if (!head.success()) return false;
-      checkpoints_.write_when_due();
       progress.total_bytes = head.content_length.value_or(entry_.size);
       open_error = part.open();
       return open_error == 0;
@@ -106,11 +105,12 @@ class EntryRun {
       if (hasher) hasher->update(chunk);
       progress.bytes_downloaded += chunk.size();
       emit_to_window(job_.window, "download-progress", serialize_download_progress(progress));
-      checkpoints_.write_when_due();
       return true;
     };
     HttpRequestOptions options;
     options.max_unannounced_stream_bytes = unannounced_body_limit(entry_.size);
+    // The last file's checkpoint falls due while this one arrives, or stalls.
+    options.heartbeat = [this] { checkpoints_.write_when_due(); };
     auto response = job_.client.get_stream(url, options, open_after_success, write_chunk);
 
     if (!response) {

@@ -21,9 +21,9 @@ void save_download_checkpoint(const std::string& install_path, const std::vector
 // file made an install of many small files cost the square of their count,
 // so a finished file is written at once only when the last checkpoint is at
 // least `interval` old, and otherwise as soon as it is, which the run checks
-// while the next file arrives; a kill then loses at most the files of that
-// moment, which the next run fetches again. Every write replaces the file
-// whole, so it always parses.
+// while the next file's transfer runs, also while it waits for bytes; a kill
+// then loses at most the files of that moment, which the next run fetches
+// again. Every write replaces the file whole, so it always parses.
 class DownloadCheckpoints {
  public:
   static constexpr std::chrono::milliseconds interval{250};
