@@ -44,7 +44,8 @@ class PartFile {
 // For a process that ends at once (the window closed during a download):
 // removes the temporary file of every PartFile open in this process, and
 // keeps any other from being created, renamed or removed until the process
-// has ended. Call it only right before ending the process.
+// has ended. Call it only right before ending the process (the download
+// runs' exit path, end_download_runs_at_exit, does).
 void remove_open_part_files_at_exit();
 
 // The part files in the folders of one download run whose process no longer
