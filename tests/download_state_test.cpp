@@ -77,7 +77,7 @@ TEST(SaveDownloadCheckpoint, WritesCompactSortedFourKeyObject) {
 TEST(SaveDownloadCheckpoint, CreatesTheFolderAndFailsSilently) {
   {
     TempConfigHome home;
-    save_download_checkpoint("/g", {"x"}, false, "live");
+    EXPECT_TRUE(save_download_checkpoint("/g", {"x"}, false, "live"));
     EXPECT_EQ(file_bytes(home.file("download_state.json")),
               R"({"complete":false,"completed_files":["x"],"install_path":"/g","server_type":"live"})");
   }
@@ -86,7 +86,7 @@ TEST(SaveDownloadCheckpoint, CreatesTheFolderAndFailsSilently) {
     arrange(home, directory_in_place);
     ConsoleCapture console;
     CrashRecorder recorder;
-    save_download_checkpoint("/g", {"x"}, false, "live");
+    EXPECT_FALSE(save_download_checkpoint("/g", {"x"}, false, "live"));
     EXPECT_TRUE(std::filesystem::is_directory(home.file("download_state.json")));
     EXPECT_TRUE(console.lines().empty());
     EXPECT_TRUE(recorder.captures().empty());
@@ -95,7 +95,7 @@ TEST(SaveDownloadCheckpoint, CreatesTheFolderAndFailsSilently) {
   {
     TempConfigHome home;
     NoConfigDir no_config_dir;
-    save_download_checkpoint("/g", {"x"}, false, "live");
+    EXPECT_FALSE(save_download_checkpoint("/g", {"x"}, false, "live"));
     EXPECT_TRUE(std::filesystem::is_empty(home.home()));
   }
 }

@@ -34,6 +34,9 @@ struct LoopbackReply {
   // Runs before the server writes piece i, on the server's thread; lets a
   // test hold back a piece until the client has handled the previous one.
   std::function<void(std::size_t i)> before_piece;
+  // Runs before the server answers at all, on the server's thread; lets a
+  // test hold back the head.
+  std::function<void()> before_head;
 
   static LoopbackReply body(std::string text, std::optional<std::string> content_type = std::nullopt, int status = 200) {
     LoopbackReply reply;
@@ -107,6 +110,7 @@ class LoopbackHttpServer {
       }
       reply = found->second;
     }
+    if (reply.before_head) reply.before_head();
     response.status = reply.status;
     const std::string content_type = reply.content_type.value_or("text/plain");
     if (reply.content_type) response.set_header("Content-Type", content_type);

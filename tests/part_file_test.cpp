@@ -75,7 +75,8 @@ TEST(PartFileTest, LeftoversOfEndedProcessesGoOncePerFolderAndOtherNamesStay) {
   for (const auto& name : removed) dir.write(name, "partial");
   for (const auto& name : kept) dir.write(name, "partial");
 
-  LeftoverPartFiles leftovers;
+  const std::vector<GameFile> no_manifest;
+  LeftoverPartFiles leftovers(dir.path(), no_manifest);
   leftovers.remove_from(dir.path());
   std::ranges::sort(kept);
   EXPECT_EQ(names_in(dir.path()), kept);

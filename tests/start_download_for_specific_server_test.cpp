@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,12 +11,16 @@
 
 #include "download_fixture.hpp"
 #include "ended_process.hpp"
+#include "game_files/config_dir.hpp"
+#include "game_files/download_checkpoints.hpp"
 #include "game_files/debug_render.hpp"
 #include "game_files/model_json.hpp"
 #include "game_files/commands.hpp"
 #include "runtime/console.hpp"
 #include "runtime/crash_sink.hpp"
 #include "runtime/sleeper.hpp"
+#include "scoped_env.hpp"
+#include "small_disk.hpp"
 #include "utils/json_string.hpp"
 #include "utils/log_safe_text.hpp"
 
@@ -247,6 +252,35 @@ TEST_F(SpecificServerDownloadTest, PartFilesOfEndedProcessesAreRemovedFromTheFol
   EXPECT_EQ(directory_names(temp.path() / "game/data"), (std::vector<std::string>{running, "b.bin"}));
 }
 
+// A game file may be named as a part file of an ended process would be; the
+// manifest lists it, so it stays, however the manifest spells its folder.
+TEST_F(SpecificServerDownloadTest, AFileTheManifestListsIsNeverSweptAsALeftover) {
+  const std::string ended = std::to_string(ended_process());
+  const std::vector<ServedFile> listed = {
+      {"pak/.c.bin." + ended + "-1.part", "listed c"},
+      {"./pak/.d.bin." + ended + "-1.part", "listed d"},
+      {"pak//.e.bin." + ended + "-2.part", "listed e"},
+  };
+  std::vector<ServedFile> game = listed;
+  game.push_back({"pak/c.bin", "c"});
+  serve_game("test", game);
+  std::vector<std::string> recorded;
+  for (const ServedFile& file : listed) {
+    temp.write(std::filesystem::path("game") / file.path, file.content);
+    recorded.push_back(file.path);
+  }
+  store_state(recorded, "test");
+  const std::string leftover = ".c.bin." + ended + "-0.part";
+  temp.write("game/pak/" + leftover, "half of c");
+
+  const Status result = run();
+  ASSERT_TRUE(result.ok()) << result.error();
+  for (const ServedFile& file : listed) EXPECT_EQ(game_file(file.path), file.content) << file.path;
+  EXPECT_EQ(directory_names(temp.path() / "game/pak"),
+            (std::vector<std::string>{".c.bin." + ended + "-1.part", ".d.bin." + ended + "-1.part",
+                                      ".e.bin." + ended + "-2.part", "c.bin"}));
+}
+
 // The first file is written at once; the second finishes within the
 // checkpoint interval and must not wait for the slow third to end.
 TEST_F(SpecificServerDownloadTest, AFinishedFileIsRecordedWhileTheNextOneArrives) {
@@ -265,6 +299,128 @@ TEST_F(SpecificServerDownloadTest, AFinishedFileIsRecordedWhileTheNextOneArrives
 
   ASSERT_TRUE(run().ok());
   EXPECT_TRUE(recorded_during_body);
+}
+
+// The second file finishes within the checkpoint interval; the third then
+// sends nothing for a while, before its head or within its body. The second
+// is on record within about a second all the same.
+TEST_F(SpecificServerDownloadTest, AFinishedFileIsRecordedWithinASecondWhileTheNextResponseStalls) {
+  const struct {
+    const char* name;
+    std::function<void(LoopbackReply&, std::function<void()>)> stall;
+  } cases[] = {
+      {"no head yet", [](LoopbackReply& reply, std::function<void()> wait) { reply.before_head = wait; }},
+      {"a paused body",
+       [](LoopbackReply& reply, std::function<void()> wait) {
+         reply.before_piece = [wait](std::size_t i) {
+           if (i == 1) wait();
+         };
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(install_path());
+    std::filesystem::remove(state_file());
+    serve_game("test", {{"a.bin", "a"}, {"b.bin", "b"}, {"stalling.bin", "ss"}});
+    std::atomic<bool> recorded_in_time = false;
+    // Waits for b.bin on record, at most 5 s, then lets the answer go on.
+    auto wait_for_b = [&] {
+      const auto start = std::chrono::steady_clock::now();
+      for (auto waited = std::chrono::steady_clock::duration{}; waited < std::chrono::seconds(5);
+           waited = std::chrono::steady_clock::now() - start) {
+        const auto state = file_bytes(state_file());
+        if (state && state->find("\"b.bin\"") != std::string::npos) {
+          recorded_in_time = waited < std::chrono::milliseconds(2500);
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    };
+    LoopbackReply stalling;
+    stalling.content_type = "application/octet-stream";
+    stalling.pieces = {"s", "s"};
+    c.stall(stalling, wait_for_b);
+    server.route("/files/stalling.bin", stalling);
+
+    const Status result = run();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(recorded_in_time);
+  }
+}
+
+// The window closes while the next file arrives: the exit path removes its
+// part file and records the finished files before the process ends.
+TEST_F(SpecificServerDownloadTest, TheExitPathRecordsTheFinishedFilesAndRemovesThePartFile) {
+  serve_game("test", {{"a.bin", "a"}, {"b.bin", "b"}, {"slow.bin", "ss"}});
+  std::atomic<bool> released = false;
+  LoopbackReply slow;
+  slow.content_type = "application/octet-stream";
+  slow.pieces = {"s", "s"};
+  slow.before_piece = [&](std::size_t i) {
+    for (int waited = 0; i == 1 && !released && waited < 1000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  server.route("/files/slow.bin", slow);
+
+  const pid_t launcher = ::fork();
+  ASSERT_GE(launcher, 0);
+  if (launcher == 0) {
+    std::thread download([this] { (void)run(); });
+    download.detach();
+    auto slow_part_file_open = [this] {
+      std::error_code error;
+      for (std::filesystem::directory_iterator entry(install_path(), error), end; !error && entry != end;
+           entry.increment(error))
+        if (entry->path().filename().string().starts_with(".slow.bin.")) return true;
+      return false;
+    };
+    for (int waited = 0; !slow_part_file_open() && waited < 1000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    end_download_runs_at_exit();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(launcher, &status, 0), launcher);
+  released = true;
+  EXPECT_EQ(file_bytes(state_file()), checkpoint(false, {"a.bin", "b.bin"}, install_path(), "test"));
+  EXPECT_EQ(directory_names(install_path()), (std::vector<std::string>{"a.bin", "b.bin"}));
+}
+
+// A run that fills the disk the configuration folder shares: the failed
+// file's part file goes before the last checkpoint, which then has room, so
+// every whole file is on record.
+TEST_F(SpecificServerDownloadTest, ARunThatFillsTheDiskLeavesEveryWholeFileRecorded) {
+  const SmallDisk disk(temp.path() / "disk", 256 * 1024);
+  if (disk.refusal()) GTEST_SKIP() << "no small disk: " << *disk.refusal();
+  const ScopedEnv config_on_disk("XDG_CONFIG_HOME", (disk.path() / "config").string());
+  const std::filesystem::path config_dir = launcher_config_dir().value();
+  std::filesystem::create_directories(config_dir);
+  std::filesystem::copy_file(config_home.file("server_config.json"), config_dir / "server_config.json");
+  const std::string game = (disk.path() / "game").string();
+  serve_game("test", {{"a.bin", std::string(8000, 'a')}, {"b.bin", std::string(8000, 'b')},
+                      {"big.bin", std::string(1024 * 1024, 'x')}});
+
+  const Status result = start_download_for_specific_server(window, game, std::nullopt, "test");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(),
+            "Failed to write to file " + debug_quote(game + "/big.bin") +
+                ": No space left on device (os error 28) (Check disk space and permissions)");
+  EXPECT_EQ(file_bytes(config_dir / "download_state.json"), checkpoint(false, {"a.bin", "b.bin"}, game, "test"));
+  EXPECT_EQ(directory_names(game), (std::vector<std::string>{"a.bin", "b.bin"}));
+}
+
+// A checkpoint the configuration folder refused stays due: here the state
+// file's name is taken by a folder until the last file is requested.
+TEST_F(SpecificServerDownloadTest, ACheckpointThatCouldNotBeWrittenIsWrittenBeforeTheRunEnds) {
+  serve_game("test", {{"a.bin", "a"}, {"b.bin", "b"}});
+  config_home.write("download_state.json/in-the-way", "x");
+  LoopbackReply cut = LoopbackReply::body("partial", "application/octet-stream");
+  cut.framing = LoopbackReply::Framing::cut_short;
+  cut.before_piece = [&](std::size_t) { std::filesystem::remove_all(state_file()); };
+  server.route("/files/b.bin", cut);
+
+  ASSERT_FALSE(run().ok());
+  EXPECT_EQ(file_bytes(state_file()), checkpoint(false, {"a.bin"}, install_path(), "test"));
 }
 
 // Whichever way a run ends, the files it finished are on record.

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "game_files/debug_render.hpp"
-#include "game_files/download_state.hpp"
+#include "game_files/download_checkpoints.hpp"
 #include "game_files/manifest_path.hpp"
 #include "game_files/model_json.hpp"
 #include "game_files/part_file.hpp"
@@ -33,11 +33,10 @@ std::optional<std::size_t> unannounced_body_limit(std::uint64_t manifest_size) {
 
 class EntryRun {
  public:
-  EntryRun(const DownloadRules& rules, const DownloadJob& job, CompletedList& completed,
-           DownloadCheckpoints& checkpoints, LeftoverPartFiles& leftovers, std::size_t index)
+  EntryRun(const DownloadRules& rules, const DownloadJob& job, DownloadCheckpoints& checkpoints,
+           LeftoverPartFiles& leftovers, std::size_t index)
       : rules_(rules),
         job_(job),
-        completed_(completed),
         checkpoints_(checkpoints),
         leftovers_(leftovers),
         entry_(*job.selection[index]),
@@ -51,7 +50,7 @@ class EntryRun {
     if (!full_path) return failure(EntryFailure::refused_path);
     facts_.full_path = full_path->string();
 
-    if (completed_.contains(entry_.path)) {
+    if (checkpoints_.recorded(entry_.path)) {
       std::error_code ignored;
       const bool present = fs::exists(*full_path, ignored);
       if (present && job_.skip_recorded_files) {
@@ -60,10 +59,10 @@ class EntryRun {
       }
       if (!present) {
         print_stdout(rules_.missing_line(facts_));
-        completed_.erase_all(entry_.path);
+        checkpoints_.forget(entry_.path);
       }
     }
-    if (job_.repair_recorded_files && completed_.erase_all(entry_.path) > 0) print_stdout(rules_.repair_line(facts_));
+    if (job_.repair_recorded_files && checkpoints_.forget(entry_.path) > 0) print_stdout(rules_.repair_line(facts_));
 
     if (const fs::path parent = full_path->parent_path(); !parent.empty()) {
       std::error_code error;
@@ -75,11 +74,14 @@ class EntryRun {
       }
     }
     leftovers_.remove_from(full_path->parent_path());
-    return fetch(*full_path);
+    // Reported once fetch has removed its part file, so the run's last
+    // checkpoint has the room that file held on a full disk.
+    if (const std::optional<EntryFailure> failed = fetch(*full_path)) return failure(*failed);
+    return success();
   }
 
  private:
-  Status fetch(const fs::path& full_path) {
+  std::optional<EntryFailure> fetch(const fs::path& full_path) {
     const std::string url = job_.base_url + "/" + entry_.path;
     facts_.url = sanitize_url(url);
     print_stdout(rules_.request_line(facts_));
@@ -93,7 +95,6 @@ class EntryRun {
 
     auto open_after_success = [&](const HttpResponseHead& head) {
       if (!head.success()) return false;
-      checkpoints_.write_when_due();
       progress.total_bytes = head.content_length.value_or(entry_.size);
       open_error = part.open();
       return open_error == 0;
@@ -106,53 +107,54 @@ class EntryRun {
       if (hasher) hasher->update(chunk);
       progress.bytes_downloaded += chunk.size();
       emit_to_window(job_.window, "download-progress", serialize_download_progress(progress));
-      checkpoints_.write_when_due();
       return true;
     };
     HttpRequestOptions options;
     options.max_unannounced_stream_bytes = unannounced_body_limit(entry_.size);
+    // The last file's checkpoint falls due while this one arrives, or stalls.
+    options.heartbeat = [this] { checkpoints_.write_when_due(); };
     auto response = job_.client.get_stream(url, options, open_after_success, write_chunk);
 
     if (!response) {
       facts_.error = response.error();
-      return failure(EntryFailure::no_response);
+      return EntryFailure::no_response;
     }
     const HttpStreamResponse& outcome = response.value();
     if (!outcome.head.success()) {
       facts_.status = outcome.head.status;
       facts_.reason = std::string(standard_reason_phrase(outcome.head.status).value_or("Unknown error"));
-      return failure(EntryFailure::bad_status);
+      return EntryFailure::bad_status;
     }
     if (open_error != 0) {
       facts_.error = os_error_text(open_error);
-      return failure(EntryFailure::create_file);
+      return EntryFailure::create_file;
     }
     if (write_error != 0) {
       facts_.error = os_error_text(write_error);
-      return failure(EntryFailure::write_file);
+      return EntryFailure::write_file;
     }
     if (outcome.end == HttpStreamResponse::End::broken) {
       facts_.error = outcome.error;
-      return failure(EntryFailure::read_body);
+      return EntryFailure::read_body;
     }
 
-    if (const int error = part.replace_target()) {
-      facts_.error = os_error_text(error);
-      return failure(EntryFailure::create_file);
-    }
     if (hasher) {
       facts_.expected_hash = entry_.hash;
       facts_.actual_hash = hasher->finish_hex();
-      if (facts_.actual_hash != entry_.hash) {
-        const std::string text = rules_.mismatch_text(facts_);
-        print_stdout(std::string(rules_.print_prefix) + text);
-        add_crash_breadcrumb(std::nullopt, text);
-        return success();
-      }
     }
-    completed_.push_back(entry_.path);
-    checkpoints_.file_recorded();
-    return success();
+    const bool hash_matches = !hasher || facts_.actual_hash == entry_.hash;
+    const auto place = [&part] { return part.replace_target(); };
+    // A file that fails the hash check still takes its place, unrecorded.
+    if (const int error = hash_matches ? checkpoints_.record_placed(entry_.path, place) : place()) {
+      facts_.error = os_error_text(error);
+      return EntryFailure::create_file;
+    }
+    if (!hash_matches) {
+      const std::string text = rules_.mismatch_text(facts_);
+      print_stdout(std::string(rules_.print_prefix) + text);
+      add_crash_breadcrumb(std::nullopt, text);
+    }
+    return std::nullopt;
   }
 
   Status failure(EntryFailure kind) {
@@ -167,7 +169,6 @@ class EntryRun {
 
   const DownloadRules& rules_;
   const DownloadJob& job_;
-  CompletedList& completed_;
   DownloadCheckpoints& checkpoints_;
   LeftoverPartFiles& leftovers_;
   const GameFile& entry_;
@@ -201,11 +202,10 @@ Status download_to_completion(const DownloadRules& rules, const DownloadJob& job
   }
   print_stdout(prefix + "Files to download: " + debug_render(paths_of(job.selection)));
 
-  CompletedList completed(job.completed_files);
-  DownloadCheckpoints checkpoints(job.install_path, completed, job.server_type);
-  LeftoverPartFiles leftovers;
+  DownloadCheckpoints checkpoints(job.install_path, job.completed_files, job.server_type);
+  LeftoverPartFiles leftovers(job.install_path, manifest_files);
   for (std::size_t i = 0; i < job.selection.size(); ++i) {
-    Status entry = EntryRun(rules, job, completed, checkpoints, leftovers, i).run();
+    Status entry = EntryRun(rules, job, checkpoints, leftovers, i).run();
     if (!entry) return entry;
   }
   checkpoints.finish();

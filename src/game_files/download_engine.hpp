@@ -91,12 +91,14 @@ struct DownloadJob {
 // (when given) and reported as "download-error". It is then downloaded in
 // order: a failure is reported by the rules and its text ends the run, files
 // finished before it stay recorded and are written before the run ends,
-// whichever way it ends. At the end the state is saved complete.
+// whichever way it ends (a failed file's part file is removed before that
+// write, so a full disk has room for it). At the end the state is saved
+// complete.
 //
 // Each folder that receives a file first loses the part files that processes
-// which no longer run left there. A body that announces no length fails as a
-// broken transfer (read_body) once it passes twice the entry's manifest size
-// plus 64 MiB.
+// which no longer run left there, except files the manifest lists. A body
+// that announces no length fails as a broken transfer (read_body) once it
+// passes twice the entry's manifest size plus 64 MiB.
 Status download_to_completion(const DownloadRules& rules, const DownloadJob& job,
                               const std::vector<GameFile>& manifest_files,
                               const std::optional<std::vector<std::string>>& requested,

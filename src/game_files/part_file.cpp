@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
+#include "game_files/manifest_path.hpp"
 #include "utils/ended_writer_files.hpp"
 
 namespace {
@@ -93,6 +95,26 @@ void remove_open_part_files_at_exit() {
   for (const std::string& path : open_files.paths) ::unlink(path.c_str());
 }
 
+LeftoverPartFiles::LeftoverPartFiles(std::filesystem::path install_dir, const std::vector<GameFile>& manifest_files)
+    : install_dir_(std::move(install_dir)), manifest_files_(manifest_files) {}
+
 void LeftoverPartFiles::remove_from(const std::filesystem::path& folder) {
-  if (folders_done_.insert(folder.string()).second) remove_files_of_ended_writers(folder, part_file_writer);
+  if (!folders_done_.insert(folder.string()).second) return;
+  remove_files_of_ended_writers(folder, [&](std::string_view name) -> std::optional<pid_t> {
+    const std::optional<pid_t> writer = part_file_writer(name);
+    if (writer && listed(folder / name)) return std::nullopt;
+    return writer;
+  });
+}
+
+// Paths compare in lexically normal form, as a manifest may spell a folder
+// "./data" or "data//".
+bool LeftoverPartFiles::listed(const std::filesystem::path& file) {
+  if (!listed_files_) {
+    listed_files_.emplace();
+    for (const GameFile& entry : manifest_files_)
+      if (const auto path = install_file_path(install_dir_, entry.path))
+        listed_files_->insert(path->lexically_normal().string());
+  }
+  return listed_files_->contains(file.lexically_normal().string());
 }

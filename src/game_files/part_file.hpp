@@ -10,10 +10,13 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
+#include "game_files/model.hpp"
 #include "utils/file_descriptor.hpp"
 
 class PartFile {
@@ -41,15 +44,25 @@ class PartFile {
 // For a process that ends at once (the window closed during a download):
 // removes the temporary file of every PartFile open in this process, and
 // keeps any other from being created, renamed or removed until the process
-// has ended. Call it only right before ending the process.
+// has ended. Call it only right before ending the process (the download
+// runs' exit path, end_download_runs_at_exit, does).
 void remove_open_part_files_at_exit();
 
 // The part files in the folders of one download run whose process no longer
-// runs; a folder is looked through once per run.
+// runs; a folder is looked through once per run. A file that the run's
+// manifest lists is a game file, whatever its name, and stays.
 class LeftoverPartFiles {
  public:
+  // `manifest_files`, the run's manifest, must outlive it.
+  LeftoverPartFiles(std::filesystem::path install_dir, const std::vector<GameFile>& manifest_files);
   void remove_from(const std::filesystem::path& folder);
 
  private:
+  bool listed(const std::filesystem::path& file);
+
+  std::filesystem::path install_dir_;
+  const std::vector<GameFile>& manifest_files_;
+  // The listed files' paths, made at the first name that looks like a part file.
+  std::optional<std::unordered_set<std::string>> listed_files_;
   std::unordered_set<std::string> folders_done_;
 };

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "game_files/part_file.hpp"
+#include "game_files/download_checkpoints.hpp"
 #include "runtime/console.hpp"
 #include "main/crash_reporting.hpp"
 #include "main/panic_hook.hpp"
@@ -57,8 +57,9 @@ int run_launcher(CommandHandler commands, const StartupSeams& seams) {
       return 101;
     }
     Status ran = run_application(*context, std::move(commands), seams.on_open);
-    // The process ends without waiting for a download that is still running.
-    remove_open_part_files_at_exit();
+    // The process ends without waiting for a download that is still running:
+    // its part file goes, the files it finished stay recorded.
+    end_download_runs_at_exit();
     if (!ran) {
       print_stderr("error while running the launcher application: " + ran.error());
       return 1;

@@ -24,6 +24,7 @@ constexpr long max_redirects = 10;
 // one round of reading is handed over as one chunk.
 constexpr long receive_buffer_bytes = 512 * 1024;
 constexpr std::size_t chunk_bytes = 512 * 1024;
+// The longest wait for a round of reading, and so between heartbeats.
 constexpr int poll_limit_ms = 1000;
 
 // Blanks around header names and values, with the line's own end.
@@ -191,10 +192,10 @@ struct HttpClient::Handle {
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body_bytes);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    return run(transfer);
+    return run(transfer, options.heartbeat);
   }
 
-  CURLcode run(Transfer& transfer) {
+  CURLcode run(Transfer& transfer, const std::function<void()>& heartbeat) {
     curl_multi_add_handle(multi, curl);
     CURLcode result = CURLE_OK;
     for (bool done = false; !done;) {
@@ -211,6 +212,7 @@ struct HttpClient::Handle {
         }
       }
       if (transfer.sink && !transfer.deliver()) break;
+      if (heartbeat) heartbeat();
       if (!done) curl_multi_poll(multi, nullptr, 0, poll_limit_ms, nullptr);
     }
     curl_multi_remove_handle(multi, curl);

@@ -47,6 +47,10 @@ struct HttpRequestOptions {
   // For get_stream: a body that announces no length ends broken, with the
   // same text, once it would grow beyond this. Announced lengths are trusted.
   std::optional<std::size_t> max_unannounced_stream_bytes;
+  // Called after each round of reading, so also about once a second while
+  // nothing arrives (no head yet, a paused body): where a caller's own
+  // deadlines are checked during a transfer.
+  std::function<void()> heartbeat;
 };
 
 // The head of the final response (after redirects).
