@@ -1,5 +1,13 @@
 // One message on the page's bridge channel, read: the call of a command that
 // it makes, or why it is none. Text in, values out; nothing here answers.
+//
+// A message, and the JSON text of its arguments, nests at most
+// max_message_depth levels: more than the page's own calls need (30,000
+// levels cross), less than its encoder makes before it gives up (about
+// 45,000). Nothing that holds a message recurses over its values, whatever
+// their depth (a recursive copy overflows the stack some thousands of levels
+// deep in the sanitizer build); the limit bounds what reaches the commands
+// and the page's listeners.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +16,8 @@
 
 #include "runtime/command_request.hpp"
 #include "utils/result.hpp"
+
+inline constexpr int max_message_depth = 32768;
 
 struct CallMessage {
   std::string name;
@@ -19,5 +29,7 @@ struct CallMessage {
 };
 
 // The call that the message `text` makes when it carries the bridge's
-// `token`; otherwise the error is the line for standard error.
+// `token`; otherwise the error is the line for standard error. A message
+// nested too deep still names its call when its members say which, so the
+// page hears why.
 Result<CallMessage> read_call_message(const std::string& text, std::string_view token);

@@ -1,4 +1,5 @@
 // The bridge in a real engine: calls, answers, events and the page's globals.
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,19 @@
 
 #include "utils/json_string.hpp"
 #include "window_harness.hpp"
+
+// Raw messages: an object {rawMessage: TEXT} that the page posts reaches the
+// channel's handler as TEXT itself. The engine's own copy of a posted object
+// gives up some tens of thousands of levels deep, so deeper messages come
+// only this way. Every other value is written by the engine as usual.
+extern "C" char* jsc_value_to_json(JSCValue* value, guint indent) {
+  static const auto engine = reinterpret_cast<char* (*)(JSCValue*, guint)>(dlsym(RTLD_NEXT, "jsc_value_to_json"));
+  if (!jsc_value_is_object(value) || !jsc_value_object_has_property(value, "rawMessage")) return engine(value, indent);
+  JSCValue* raw = jsc_value_object_get_property(value, "rawMessage");
+  char* text = jsc_value_to_string(raw);
+  g_object_unref(raw);
+  return text;
+}
 
 namespace {
 
@@ -172,6 +186,68 @@ TEST_F(BridgeTest, DeeplyNestedArgumentsCrossTheChannel) {
       for (let v = answer.deep; Array.isArray(v); v = v[0]) ++depth;
       return depth;)JS"),
             "30000");
+}
+
+// Messages posted as text straight to the channel, nested past the limit that
+// the window takes (32768 levels), are refused without a crash: answered when
+// their callbacks can be read, dropped when not; the next call is answered,
+// and an event payload at the limit still reaches its listener.
+TEST_F(BridgeTest, MessagesNestedPastTheLimitAreRefusedAndTheNextCallIsAnswered) {
+  const std::string too_deep = "nested more than 32768 levels deep";
+  ASSERT_EQ(window.js(R"JS(
+      const ipc = window.__LAUNCHER_IPC__;
+      const channel = window.webkit.messageHandlers.launcher_ipc;
+      // The bridge's token, read off one call on its way out.
+      const handler = Object.getPrototypeOf(channel);
+      const post = handler.postMessage;
+      handler.postMessage = function (message) { window.token = message.token; return post.call(this, message); };
+      try { await ipc.invoke("echo", {}); } finally { handler.postMessage = post; }
+      window.nested = (depth) => "[".repeat(depth) + "]".repeat(depth);
+      // Posts the text that `message` makes of the call's callback ids; settles as the call does.
+      window.postRaw = (message) => new Promise((resolve) => {
+        const callback = ipc.transformCallback((ok) => resolve({ ok }), true);
+        const error = ipc.transformCallback((rejected) => resolve({ rejected }), true);
+        channel.postMessage({ rawMessage: message(callback, error) });
+        setTimeout(() => resolve("unsettled"), 3000);
+      });
+      return typeof window.token;)JS"),
+            "\"string\"");
+
+  struct RawCase {
+    std::string nested_part;
+    std::string message;  // script of the message text, from `callback` and `error`
+    std::string answer;
+  };
+  const RawCase cases[] = {
+      {"a payload in the arguments' text",
+       R"(JSON.stringify({ cmd: "plugin:event|emit", callback, error, token: window.token,
+                           args: `{"event":"deep","payload":${nested(75000)}}` }))",
+       R"({"rejected":"invalid args for command plugin:event|emit: )" + too_deep + "\"}"},
+      {"arguments as a value",
+       R"(`{"cmd":"echo","callback":${callback},"error":${error},"token":"${window.token}",`
+          + `"args":${nested(75000)}}`)",
+       R"({"rejected":"invalid args for command echo: )" + too_deep + "\"}"},
+      {"the token",
+       R"(`{"cmd":"echo","callback":${callback},"error":${error},"token":${nested(75000)}}`)", R"("unsettled")"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(window.js("return await window.postRaw((callback, error) => " + c.message + ");"), same_json(c.answer))
+        << c.nested_part;
+    EXPECT_EQ(window.js(invoke_script("echo", "{ next: 1 }")), same_json(R"({"ok":{"next":1}})")) << c.nested_part;
+  }
+
+  // The arguments at the limit: the object that holds the payload is one level.
+  EXPECT_EQ(window.js(R"JS(
+      const ipc = window.__LAUNCHER_IPC__;
+      let hear;
+      const heard = new Promise((resolve) => { hear = resolve; });
+      await ipc.invoke("plugin:event|listen", { event: "deep", handler: ipc.transformCallback((e) => hear(e.payload)) });
+      const sent = await ipc.invoke("plugin:event|emit", { event: "deep", payload: JSON.parse(window.nested(32767)) });
+      let depth = 0;
+      const payload = await Promise.race([heard, new Promise((r) => setTimeout(() => r("unheard"), 3000))]);
+      for (let v = payload; Array.isArray(v); v = v[0]) ++depth;
+      return { sent, depth };)JS"),
+            same_json(R"({"sent":null,"depth":32767})"));
 }
 
 TEST_F(BridgeTest, EventsFromAWorkerArriveInOrderAndStopAfterUnlisten) {
