@@ -78,7 +78,7 @@ Result<CommandArguments> call_arguments(const json& message) {
   const json* args = find_member(message, "args");
   if (!args || !args->is_string()) return CommandArguments(std::string("{}"));
   const std::string& text = args->get_ref<const std::string&>();
-  // The engine writes a lone surrogate as an escape that no strict reader takes.
+  // The engine writes a lone surrogate as an escape ("\ud800") that nlohmann/json refuses.
   if (auto fault = json_fault(text)) return fail(std::move(fault->reason));
   return CommandArguments(text);
 }

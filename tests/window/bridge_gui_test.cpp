@@ -142,7 +142,7 @@ TEST_F(BridgeTest, EveryCallIsAnsweredOnceWithItsResultOrError) {
 // Calls that cannot be read or sent are refused at once with a text, and the
 // window goes on answering.
 TEST_F(BridgeTest, CallsThatCannotBeReadOrSentRejectWithATextAndTheWindowKeepsAnswering) {
-  // The engine escapes a lone surrogate as "\ud800", which no strict JSON reader takes.
+  // The engine escapes a lone surrogate as "\ud800", which nlohmann/json's reader refuses.
   const std::pair<std::string, std::string> unreadable[] = {
       {R"({ text: "a\ud800b" })", "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
       {R"({ ["\udc00"]: 1 })", "surrogate U+DC00..U+DFFF must follow U+D800..U+DBFF"},
