@@ -203,6 +203,8 @@ TEST_F(BridgeTest, MessagesNestedPastTheLimitAreRefusedAndTheNextCallIsAnswered)
       handler.postMessage = function (message) { window.token = message.token; return post.call(this, message); };
       try { await ipc.invoke("echo", {}); } finally { handler.postMessage = post; }
       window.nested = (depth) => "[".repeat(depth) + "]".repeat(depth);
+      // Deeper than a copy of the value could recurse on a stack of 8 MiB in any build.
+      window.farPast = 1000000;
       // Posts the text that `message` makes of the call's callback ids; settles as the call does.
       window.postRaw = (message) => new Promise((resolve) => {
         const callback = ipc.transformCallback((ok) => resolve({ ok }), true);
@@ -221,14 +223,14 @@ TEST_F(BridgeTest, MessagesNestedPastTheLimitAreRefusedAndTheNextCallIsAnswered)
   const RawCase cases[] = {
       {"a payload in the arguments' text",
        R"(JSON.stringify({ cmd: "plugin:event|emit", callback, error, token: window.token,
-                           args: `{"event":"deep","payload":${nested(75000)}}` }))",
+                           args: `{"event":"deep","payload":${nested(farPast)}}` }))",
        R"({"rejected":"invalid args for command plugin:event|emit: )" + too_deep + "\"}"},
       {"arguments as a value",
        R"(`{"cmd":"echo","callback":${callback},"error":${error},"token":"${window.token}",`
-          + `"args":${nested(75000)}}`)",
+          + `"args":${nested(farPast)}}`)",
        R"({"rejected":"invalid args for command echo: )" + too_deep + "\"}"},
       {"the token",
-       R"(`{"cmd":"echo","callback":${callback},"error":${error},"token":${nested(75000)}}`)", R"("unsettled")"},
+       R"(`{"cmd":"echo","callback":${callback},"error":${error},"token":${nested(farPast)}}`)", R"("unsettled")"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(window.js("return await window.postRaw((callback, error) => " + c.message + ");"), same_json(c.answer))
