@@ -12,13 +12,15 @@
 #include "utils/json_string.hpp"
 #include "window_harness.hpp"
 
-// Raw messages: an object {rawMessage: TEXT} that the page posts reaches the
-// channel's handler as TEXT itself. The engine's own copy of a posted object
-// gives up some tens of thousands of levels deep, so deeper messages come
-// only this way. Every other value is written by the engine as usual.
+// This test program's jsc_value_to_json stands in for the engine's, so that
+// the page can post raw text: an object {rawMessage: TEXT} reaches the
+// channel's handler as TEXT itself; any other value is written by the engine.
+// A deep message comes only this way: the engine's copy of a posted object
+// crashes the page's process before 30,000 levels.
 extern "C" char* jsc_value_to_json(JSCValue* value, guint indent) {
   static const auto engine = reinterpret_cast<char* (*)(JSCValue*, guint)>(dlsym(RTLD_NEXT, "jsc_value_to_json"));
-  if (!jsc_value_is_object(value) || !jsc_value_object_has_property(value, "rawMessage")) return engine(value, indent);
+  if (!jsc_value_is_object(value) || !jsc_value_object_has_property(value, "rawMessage"))
+    return engine(value, indent);
   JSCValue* raw = jsc_value_object_get_property(value, "rawMessage");
   char* text = jsc_value_to_string(raw);
   g_object_unref(raw);
@@ -205,13 +207,16 @@ TEST_F(BridgeTest, MessagesNestedPastTheLimitAreRefusedAndTheNextCallIsAnswered)
       window.nested = (depth) => "[".repeat(depth) + "]".repeat(depth);
       // Deeper than a copy of the value could recurse on a stack of 8 MiB in any build.
       window.farPast = 1000000;
-      // Posts the text that `message` makes of the call's callback ids; settles as the call does.
-      window.postRaw = (message) => new Promise((resolve) => {
-        const callback = ipc.transformCallback((ok) => resolve({ ok }), true);
-        const error = ipc.transformCallback((rejected) => resolve({ rejected }), true);
+      // Posts the text that `message` makes of a call's callback ids, then calls "echo". Answers are
+      // sent in order, so the posted call has settled by the time the echo call is answered, or never will.
+      window.postRaw = async (message) => {
+        let posted = "unsettled";
+        const callback = ipc.transformCallback((ok) => { posted = { ok }; }, true);
+        const error = ipc.transformCallback((rejected) => { posted = { rejected }; }, true);
         channel.postMessage({ rawMessage: message(callback, error) });
-        setTimeout(() => resolve("unsettled"), 3000);
-      });
+        const next = await ipc.invoke("echo", { next: 1 });
+        return { posted, next };
+      };
       return typeof window.token;)JS"),
             "\"string\"");
 
@@ -233,20 +238,20 @@ TEST_F(BridgeTest, MessagesNestedPastTheLimitAreRefusedAndTheNextCallIsAnswered)
        R"(`{"cmd":"echo","callback":${callback},"error":${error},"token":${nested(farPast)}}`)", R"("unsettled")"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(window.js("return await window.postRaw((callback, error) => " + c.message + ");"), same_json(c.answer))
+    EXPECT_EQ(window.js("return await window.postRaw((callback, error) => " + c.message + ");"),
+              same_json(R"({"posted":)" + c.answer + R"(,"next":{"next":1}})"))
         << c.nested_part;
-    EXPECT_EQ(window.js(invoke_script("echo", "{ next: 1 }")), same_json(R"({"ok":{"next":1}})")) << c.nested_part;
   }
 
   // The arguments at the limit: the object that holds the payload is one level.
   EXPECT_EQ(window.js(R"JS(
       const ipc = window.__LAUNCHER_IPC__;
-      let hear;
-      const heard = new Promise((resolve) => { hear = resolve; });
-      await ipc.invoke("plugin:event|listen", { event: "deep", handler: ipc.transformCallback((e) => hear(e.payload)) });
+      let payload = "unheard";
+      const handler = ipc.transformCallback((e) => { payload = e.payload; });
+      await ipc.invoke("plugin:event|listen", { event: "deep", handler });
+      // The event reaches its listener before the call that sent it is answered.
       const sent = await ipc.invoke("plugin:event|emit", { event: "deep", payload: JSON.parse(window.nested(32767)) });
       let depth = 0;
-      const payload = await Promise.race([heard, new Promise((r) => setTimeout(() => r("unheard"), 3000))]);
       for (let v = payload; Array.isArray(v); v = v[0]) ++depth;
       return { sent, depth };)JS"),
             same_json(R"({"sent":null,"depth":32767})"));
