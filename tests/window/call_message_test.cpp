@@ -51,6 +51,13 @@ TEST(ReadCallMessage, ACallNestedPastTheLimitIsReadWithArgumentsThatSayWhy) {
     else
       EXPECT_EQ(arguments.ok() ? "read" : arguments.error(), c.refusal) << c.members.substr(0, 40);
   }
+
+  // The members that name the call may follow what is too deep.
+  const std::string members_last = R"({"args":)" + nested(far_past) +
+                                   R"(,"cmd":"echo","callback":1,"error":2,"token":")" + std::string(token) + "\"}";
+  const auto late = read_call_message(members_last, token);
+  ASSERT_TRUE(late.ok()) << late.error();
+  EXPECT_EQ(late.value().arguments.ok() ? "read" : late.value().arguments.error(), too_deep);
 }
 
 TEST(ReadCallMessage, AMessageWhoseCallCannotBeReadIsIgnoredWithALine) {
@@ -60,6 +67,7 @@ TEST(ReadCallMessage, AMessageWhoseCallCannotBeReadIsIgnoredWithALine) {
       {R"({"cmd":"echo","callback":1,"error":2,"token":)" + nested(far_past) + "}", deep_line},
       {R"({"cmd":"echo","callback":)" + nested(limit) + R"(,"error":2,"token":"x"})", deep_line},
       {R"({"cmd":"echo","callback":1,"error":2,"token":"wrong"})", other_line},
+      {R"({"cmd":"echo","callback":1,"error":2,"token":")" + std::string(token) + R"(","token":[]})", other_line},
       {R"({"cmd":"echo","callback":1,"error":2,"token":)" + nested(limit - 1) + "}", other_line},
       {nested(far_past), deep_line},
       {"{not json", other_line},
