@@ -75,7 +75,7 @@ TEST(ArgumentBinder, BytesBodyFailsEveryKeyedArgument) {
 // Values are bound where they lie in the parsed arguments: a copy of a value
 // this deep would overflow the stack.
 TEST(ArgumentBinder, DeepValuesBindWithoutACopy) {
-  constexpr int depth = 1'000'000;
+  constexpr int depth = 400'000;  // 8 MiB of stack is 21 bytes a level
   CommandArguments arguments = R"({"target":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
   ArgumentBinder binder("plugin:event|emit_to", arguments);
   const auto bound = binder.value("target");

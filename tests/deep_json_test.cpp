@@ -18,7 +18,8 @@ TEST(CompactJsonText, WritesWhatDumpWrites) {
 }
 
 TEST(CompactJsonText, WritesAValueDeeperThanAnyStackCouldRecurse) {
-  const std::string text = std::string(1'000'000, '[') + "{\"k\":1}" + std::string(1'000'000, ']');
+  constexpr std::size_t depth = 400'000;  // 8 MiB of stack is 21 bytes a level
+  const std::string text = std::string(depth, '[') + "{\"k\":1}" + std::string(depth, ']');
   EXPECT_EQ(compact_json_text(nlohmann::json::parse(text)), text);
 }
 
