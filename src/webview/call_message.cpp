@@ -44,9 +44,11 @@ class JsonScan final : public nlohmann::json_sax<json> {
   bool binary(binary_t&) override { return true; }
   bool key(string_t& key) override {
     if (!message_ || depth_ != 1) return true;
-    const bool names_call = key == "cmd" || key == "token" || key == "callback" || key == "error";
-    member_ = names_call ? key : std::string();
-    call_members.erase(key);  // a later value of the member replaces an earlier one
+    member_.clear();
+    if (key == "cmd" || key == "token" || key == "callback" || key == "error") {
+      member_ = key;
+      call_members.erase(key);  // a later value of the member replaces an earlier one
+    }
     return true;
   }
   bool start_object(std::size_t) override { return enter(); }
