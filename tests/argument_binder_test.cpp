@@ -43,9 +43,9 @@ TEST(ArgumentBinder, RequiredListNumberAndValueBindOrSayWhy) {
   ArgumentBinder binder("plugin:path|join", arguments);
   EXPECT_EQ(binder.list("paths").value(), (List{"a", "b"}));
   EXPECT_EQ(binder.number("x").value(), 1.5);
-  EXPECT_EQ(binder.value("target").value(), nlohmann::json({{"kind", "Any"}}));
-  EXPECT_EQ(binder.optional_value("n").value(), nlohmann::json());
-  EXPECT_EQ(binder.optional_value("absent").value(), nlohmann::json());
+  EXPECT_EQ(binder.value("target").value().get(), nlohmann::json({{"kind", "Any"}}));
+  EXPECT_EQ(binder.optional_value("n").value().get(), nlohmann::json());
+  EXPECT_EQ(binder.optional_value("absent").value().get(), nlohmann::json());
 
   const std::string prefix = "invalid args `";
   const std::pair<Result<List>, std::string> list_failures[] = {
@@ -70,4 +70,21 @@ TEST(ArgumentBinder, BytesBodyFailsEveryKeyedArgument) {
       "plugin:window|monitor_from_point expected a value for key x but the IPC call used a bytes payload";
   EXPECT_EQ(binder.number("x").error(), error);
   EXPECT_EQ(binder.optional_value("x").error(), error);
+}
+
+// Values are bound where they lie in the parsed arguments: a copy of a value
+// this deep would overflow the stack.
+TEST(ArgumentBinder, DeepValuesBindWithoutACopy) {
+  constexpr int depth = 400'000;  // 8 MiB of stack is 21 bytes a level
+  CommandArguments arguments = R"({"target":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  ArgumentBinder binder("plugin:event|emit_to", arguments);
+  const auto bound = binder.value("target");
+  const auto optional = binder.optional_value("target");
+  ASSERT_TRUE(bound.ok() && optional.ok());
+  const nlohmann::json& value = bound.value();
+  const nlohmann::json& same = optional.value();
+  EXPECT_EQ(&value, &same);
+  int levels = 0;
+  for (const nlohmann::json* v = &value; v && v->is_array(); v = v->empty() ? nullptr : &v->front()) ++levels;
+  EXPECT_EQ(levels, depth);
 }

@@ -1,5 +1,6 @@
 #include "runtime/argument_binder.hpp"
 
+#include "json/deep_json.hpp"
 #include "utils/json_string.hpp"
 
 namespace {
@@ -46,9 +47,7 @@ Result<const nlohmann::json*> ArgumentBinder::lookup(std::string_view key) {
                                  " but the IPC call used a bytes payload");
   // A body that is not JSON at all binds like one that is no object.
   if (!parsed_) parsed_ = nlohmann::json::parse(*body, nullptr, /*allow_exceptions=*/false);
-  if (!parsed_->is_object()) return static_cast<const nlohmann::json*>(nullptr);
-  auto found = parsed_->find(key);
-  return found == parsed_->end() ? nullptr : &*found;
+  return find_member(*parsed_, key);
 }
 
 Result<const nlohmann::json*> ArgumentBinder::required(std::string_view key) {
@@ -105,14 +104,15 @@ Result<double> ArgumentBinder::number(std::string_view key) {
   return value.value()->get<double>();
 }
 
-Result<nlohmann::json> ArgumentBinder::value(std::string_view key) {
+Result<BoundJson> ArgumentBinder::value(std::string_view key) {
   auto value = required(key);
   if (!value) return fail(value.error());
-  return *value.value();
+  return std::cref(*value.value());
 }
 
-Result<nlohmann::json> ArgumentBinder::optional_value(std::string_view key) {
+Result<BoundJson> ArgumentBinder::optional_value(std::string_view key) {
+  static const nlohmann::json null;
   auto value = lookup(key);
   if (!value) return fail(value.error());
-  return value.value() ? *value.value() : nlohmann::json();
+  return std::cref(value.value() ? *value.value() : null);
 }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,10 @@
 
 #include "runtime/command_request.hpp"
 #include "utils/result.hpp"
+
+// A JSON argument where it lies in the parsed arguments: values of any depth
+// bind, since none is copied.
+using BoundJson = std::reference_wrapper<const nlohmann::json>;
 
 class ArgumentBinder {
  public:
@@ -23,9 +28,9 @@ class ArgumentBinder {
   Result<std::vector<std::string>> list(std::string_view key);
   Result<double> number(std::string_view key);
   // Any JSON value, for arguments that take more than one shape.
-  Result<nlohmann::json> value(std::string_view key);
+  Result<BoundJson> value(std::string_view key);
   // Any JSON value; a missing key gives null.
-  Result<nlohmann::json> optional_value(std::string_view key);
+  Result<BoundJson> optional_value(std::string_view key);
 
   // The texts of a failed binding, for checks a command makes beyond the type.
   Failure invalid_args(std::string_view key, std::string_view reason) const;

@@ -9,8 +9,8 @@
 #include "runtime/error_reply.hpp"
 #include "utils/json_string.hpp"
 #include "webview/bridge_script.hpp"
+#include "webview/call_message.hpp"
 #include "webview/platform_commands.hpp"
-#include "webview/raw_bytes.hpp"
 
 namespace {
 
@@ -36,35 +36,6 @@ std::string callback_script(std::uint32_t id, std::string_view value_json) {
   append_json_string(script, value_json);
   script += "));";
   return script;
-}
-
-// Why `text` is not JSON, as the strict reader says it.
-std::string json_error(const std::string& text) {
-  try {
-    const json parsed = json::parse(text);
-  } catch (const json::parse_error& e) {
-    std::string_view reason = e.what();
-    // Drops the library's "[json.exception.parse_error.N] " tag.
-    if (reason.starts_with('[')) reason.remove_prefix(std::min(reason.find("] ") + 2, reason.size()));
-    return std::string(reason);
-  }
-  return "not JSON";
-}
-
-// The body of a call: its bytes, or the JSON text of its value; a call with
-// neither binds like an empty object. The error says why the body cannot be read.
-Result<CommandArguments> call_arguments(const json& message) {
-  if (const json& raw = message.value("raw", json()); raw.is_array()) {
-    auto bytes = raw_bytes_from_json(raw);
-    if (!bytes) return fail(bytes.error());
-    return CommandArguments(std::move(bytes).value());
-  }
-  const json& args = message.value("args", json());
-  if (!args.is_string()) return CommandArguments(std::string("{}"));
-  std::string text = args.get<std::string>();
-  // The engine writes a lone surrogate as an escape that no strict reader takes.
-  if (!json::accept(text)) return fail(json_error(text));
-  return CommandArguments(std::move(text));
 }
 
 }  // namespace
@@ -147,15 +118,14 @@ class PendingCall {
 }  // namespace
 
 void Bridge::State::handle_message(const std::string& text, const std::string& page_uri) {
-  json message = json::parse(text, nullptr, false);
-  if (!message.is_object() || message.value("token", json()) != token || !message.value("cmd", json()).is_string() ||
-      !is_u32(message.value("callback", json())) || !is_u32(message.value("error", json()))) {
-    print_stderr("bridge: ignored a message that is not a call of the page's bridge");
+  auto message = read_call_message(text, token);
+  if (!message) {
+    print_stderr(message.error());
     return;
   }
-  const std::string name = message["cmd"].get<std::string>();
-  auto call = std::make_shared<PendingCall>(name, weak_from_this(), message["callback"].get<std::uint32_t>(),
-                                            message["error"].get<std::uint32_t>());
+  const std::string& name = message.value().name;
+  auto call = std::make_shared<PendingCall>(name, weak_from_this(), message.value().on_result,
+                                            message.value().on_error);
   const PageOrigin origin{page_uri.starts_with(options.local_scheme + "://"), page_uri};
   try {
     const bool framework = name.starts_with("plugin:");
@@ -169,7 +139,7 @@ void Bridge::State::handle_message(const std::string& text, const std::string& p
       call->answer(error_reply("Command " + name + " not allowed by ACL"));
       return;
     }
-    auto arguments = call_arguments(message);
+    auto& arguments = message.value().arguments;
     if (!arguments) {
       call->answer(error_reply("invalid args for command " + name + ": " + arguments.error()));
       return;

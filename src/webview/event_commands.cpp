@@ -2,6 +2,7 @@
 // itself, delivered like the back end's.
 #include <cstdint>
 
+#include "json/deep_json.hpp"
 #include "webview/platform_commands.hpp"
 
 namespace {
@@ -15,10 +16,11 @@ Result<std::string> event_name(ArgumentBinder& args) {
 }
 
 Result<std::uint32_t> u32(ArgumentBinder& args, std::string_view key) {
-  auto value = args.value(key);
-  if (!value) return fail(value.error());
-  if (!is_u32(value.value())) return args.invalid_type(key, value.value(), "u32");
-  return value.value().get<std::uint32_t>();
+  auto bound = args.value(key);
+  if (!bound) return fail(bound.error());
+  const json& value = bound.value();
+  if (!is_u32(value)) return args.invalid_type(key, value, "u32");
+  return value.get<std::uint32_t>();
 }
 
 // A target is a window label, {"kind": "Any"}, or an object with the
@@ -26,10 +28,10 @@ Result<std::uint32_t> u32(ArgumentBinder& args, std::string_view key) {
 Result<std::optional<std::string>> event_target(ArgumentBinder& args, const json& target) {
   if (target.is_string()) return std::optional(target.get<std::string>());
   if (!target.is_object()) return args.invalid_type("target", target, "an event target");
-  if (target.value("kind", json()) == "Any") return std::optional<std::string>();
-  const json label = target.value("label", json());
+  if (const json* kind = find_member(target, "kind"); kind && *kind == "Any") return std::optional<std::string>();
+  const json* label = find_member(target, "label");
   // A target that names no label takes no window.
-  return std::optional(label.is_string() ? label.get<std::string>() : std::string());
+  return std::optional(label && label->is_string() ? label->get<std::string>() : std::string());
 }
 
 Result<json> listen(PlatformScope& scope, ArgumentBinder& args) {
@@ -37,7 +39,8 @@ Result<json> listen(PlatformScope& scope, ArgumentBinder& args) {
   if (!event) return fail(event.error());
   auto target = args.optional_value("target");
   if (!target) return fail(target.error());
-  auto taken = target.value().is_null() ? std::optional<std::string>() : event_target(args, target.value());
+  const json& given = target.value();
+  auto taken = given.is_null() ? std::optional<std::string>() : event_target(args, given);
   if (!taken) return fail(taken.error());
   auto handler = u32(args, "handler");
   if (!handler) return fail(handler.error());
@@ -59,7 +62,7 @@ Result<json> emit(PlatformScope& scope, ArgumentBinder& args) {
   if (!event) return fail(event.error());
   auto payload = args.optional_value("payload");
   if (!payload) return fail(payload.error());
-  scope.emit(event.value(), std::nullopt, payload.value().dump());
+  scope.emit(event.value(), std::nullopt, compact_json_text(payload.value()));
   return json();
 }
 
@@ -73,7 +76,7 @@ Result<json> emit_to(PlatformScope& scope, ArgumentBinder& args) {
   if (!event) return fail(event.error());
   auto payload = args.optional_value("payload");
   if (!payload) return fail(payload.error());
-  scope.emit(event.value(), taken.value(), payload.value().dump());
+  scope.emit(event.value(), taken.value(), compact_json_text(payload.value()));
   return json();
 }
 

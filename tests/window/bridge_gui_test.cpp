@@ -1,4 +1,5 @@
 // The bridge in a real engine: calls, answers, events and the page's globals.
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,21 @@
 
 #include "utils/json_string.hpp"
 #include "window_harness.hpp"
+
+// This test program's jsc_value_to_json stands in for the engine's, so that
+// the page can post raw text: an object {rawMessage: TEXT} reaches the
+// channel's handler as TEXT itself; any other value is written by the engine.
+// A deep message comes only this way: the engine's copy of a posted object
+// crashes the page's process before 30,000 levels.
+extern "C" char* jsc_value_to_json(JSCValue* value, guint indent) {
+  static const auto engine = reinterpret_cast<char* (*)(JSCValue*, guint)>(dlsym(RTLD_NEXT, "jsc_value_to_json"));
+  if (!jsc_value_is_object(value) || !jsc_value_object_has_property(value, "rawMessage"))
+    return engine(value, indent);
+  JSCValue* raw = jsc_value_object_get_property(value, "rawMessage");
+  char* text = jsc_value_to_string(raw);
+  g_object_unref(raw);
+  return text;
+}
 
 namespace {
 
@@ -128,7 +144,7 @@ TEST_F(BridgeTest, EveryCallIsAnsweredOnceWithItsResultOrError) {
 // Calls that cannot be read or sent are refused at once with a text, and the
 // window goes on answering.
 TEST_F(BridgeTest, CallsThatCannotBeReadOrSentRejectWithATextAndTheWindowKeepsAnswering) {
-  // The engine escapes a lone surrogate as "\ud800", which no strict JSON reader takes.
+  // The engine escapes a lone surrogate as "\ud800", which nlohmann/json's reader refuses.
   const std::pair<std::string, std::string> unreadable[] = {
       {R"({ text: "a\ud800b" })", "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
       {R"({ ["\udc00"]: 1 })", "surrogate U+DC00..U+DFFF must follow U+D800..U+DBFF"},
@@ -172,6 +188,73 @@ TEST_F(BridgeTest, DeeplyNestedArgumentsCrossTheChannel) {
       for (let v = answer.deep; Array.isArray(v); v = v[0]) ++depth;
       return depth;)JS"),
             "30000");
+}
+
+// Messages posted as text straight to the channel, nested past the limit that
+// the window takes (32768 levels), are refused without a crash: answered when
+// their callbacks can be read, dropped when not; the next call is answered,
+// and an event payload at the limit still reaches its listener.
+TEST_F(BridgeTest, MessagesNestedPastTheLimitAreRefusedAndTheNextCallIsAnswered) {
+  const std::string too_deep = "nested more than 32768 levels deep";
+  ASSERT_EQ(window.js(R"JS(
+      const ipc = window.__LAUNCHER_IPC__;
+      const channel = window.webkit.messageHandlers.launcher_ipc;
+      // The bridge's token, read off one call on its way out.
+      const handler = Object.getPrototypeOf(channel);
+      const post = handler.postMessage;
+      handler.postMessage = function (message) { window.token = message.token; return post.call(this, message); };
+      try { await ipc.invoke("echo", {}); } finally { handler.postMessage = post; }
+      window.nested = (depth) => "[".repeat(depth) + "]".repeat(depth);
+      // Deeper than a copy of the value could recurse on a stack of 8 MiB in any build.
+      window.farPast = 1000000;
+      // Posts the text that `message` makes of a call's callback ids, then calls "echo". Answers are
+      // sent in order, so the posted call has settled by the time the echo call is answered, or never will.
+      window.postRaw = async (message) => {
+        let posted = "unsettled";
+        const callback = ipc.transformCallback((ok) => { posted = { ok }; }, true);
+        const error = ipc.transformCallback((rejected) => { posted = { rejected }; }, true);
+        channel.postMessage({ rawMessage: message(callback, error) });
+        const next = await ipc.invoke("echo", { next: 1 });
+        return { posted, next };
+      };
+      return typeof window.token;)JS"),
+            "\"string\"");
+
+  struct RawCase {
+    std::string nested_part;
+    std::string message;  // script of the message text, from `callback` and `error`
+    std::string answer;
+  };
+  const RawCase cases[] = {
+      {"a payload in the arguments' text",
+       R"(JSON.stringify({ cmd: "plugin:event|emit", callback, error, token: window.token,
+                           args: `{"event":"deep","payload":${nested(farPast)}}` }))",
+       R"({"rejected":"invalid args for command plugin:event|emit: )" + too_deep + "\"}"},
+      {"arguments as a value",
+       R"(`{"cmd":"echo","callback":${callback},"error":${error},"token":"${window.token}",`
+          + `"args":${nested(farPast)}}`)",
+       R"({"rejected":"invalid args for command echo: )" + too_deep + "\"}"},
+      {"the token",
+       R"(`{"cmd":"echo","callback":${callback},"error":${error},"token":${nested(farPast)}}`)", R"("unsettled")"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(window.js("return await window.postRaw((callback, error) => " + c.message + ");"),
+              same_json(R"({"posted":)" + c.answer + R"(,"next":{"next":1}})"))
+        << c.nested_part;
+  }
+
+  // The arguments at the limit: the object that holds the payload is one level.
+  EXPECT_EQ(window.js(R"JS(
+      const ipc = window.__LAUNCHER_IPC__;
+      let payload = "unheard";
+      const handler = ipc.transformCallback((e) => { payload = e.payload; });
+      await ipc.invoke("plugin:event|listen", { event: "deep", handler });
+      // The event reaches its listener before the call that sent it is answered.
+      const sent = await ipc.invoke("plugin:event|emit", { event: "deep", payload: JSON.parse(window.nested(32767)) });
+      let depth = 0;
+      for (let v = payload; Array.isArray(v); v = v[0]) ++depth;
+      return { sent, depth };)JS"),
+            same_json(R"({"sent":null,"depth":32767})"));
 }
 
 TEST_F(BridgeTest, EventsFromAWorkerArriveInOrderAndStopAfterUnlisten) {
